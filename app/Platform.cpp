@@ -1,0 +1,86 @@
+#include "app/Platform.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTime>
+#include <random>
+
+namespace qd {
+namespace {
+std::mt19937& Generator()
+{
+    static std::mt19937 gen(5489u);
+    return gen;
+}
+std::function<uint32_t()> tickSource;
+std::function<QDateTime()> nowSource;
+QSize screenOverride;
+MessageHandler messageHandler;
+} // namespace
+
+void RandSeed(uint32_t seed) { Generator().seed(seed); }
+
+void Randomize() { RandSeed(static_cast<uint32_t>(Now().time().msecsSinceStartOfDay())); }
+
+int Random(int n)
+{
+    if (n <= 0)
+        return 0;
+    return std::uniform_int_distribution<int>(0, n - 1)(Generator());
+}
+
+int RandomRange(int a, int b) { return a + Random(b - a + 1); }
+
+double RandomReal() { return std::uniform_real_distribution<double>(0.0, 1.0)(Generator()); }
+
+uint32_t TickCount()
+{
+    if (tickSource)
+        return tickSource();
+    static QElapsedTimer since = [] { QElapsedTimer t; t.start(); return t; }();
+    // The monotonic clock's own epoch (boot on Linux), like the system tick counter.
+    return static_cast<uint32_t>(since.msecsSinceReference());
+}
+
+QDateTime Now() { return nowSource ? nowSource() : QDateTime::currentDateTime(); }
+
+void SetTickSource(std::function<uint32_t()> f) { tickSource = std::move(f); }
+void SetNowSource(std::function<QDateTime()> f) { nowSource = std::move(f); }
+
+QSize ScreenSize()
+{
+    if (screenOverride.isValid())
+        return screenOverride;
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        return s->geometry().size();
+    return {1024, 768};
+}
+
+void SetScreenSize(QSize size) { screenOverride = size; }
+
+void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
+
+void ShowMessageBox(const MessageBoxRequest& r)
+{
+    if (messageHandler) {
+        messageHandler(r);
+        return;
+    }
+    if (const QByteArray log = qgetenv("QD_MESSAGE_LOG"); !log.isEmpty()) {
+        QFile f(QString::fromLocal8Bit(log));
+        if (f.open(QIODevice::Append | QIODevice::Text))
+            f.write((r.caption + '|' + r.text + '\n').toUtf8());
+        return;
+    }
+    QMessageBox box(r.icon, r.caption, r.text, QMessageBox::Ok, r.parent);
+    if (r.topLeft != QPoint(-1, -1)) {
+        box.adjustSize();
+        box.move(r.topLeft);
+    }
+    box.exec();
+}
+
+} // namespace qd

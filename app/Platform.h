@@ -1,0 +1,50 @@
+#pragma once
+// The program's few contacts with the machine that tests need to steer: the shared random generator,
+// the clocks, the screen size and modal message boxes. Everything else talks to Qt directly.
+// Each seam has a default that does the real thing; tests replace it and put the default back.
+
+#include <QSize>
+#include <QDateTime>
+#include <QString>
+#include <QMessageBox>
+#include <cstdint>
+#include <functional>
+
+namespace qd {
+
+// --- shared random generator -------------------------------------------------------------------
+// One process-wide generator. Randomize() seeds it from the time of day in milliseconds (through the
+// clock seam, so a test with a fixed clock gets a fixed sequence).
+void Randomize();
+void RandSeed(uint32_t seed);
+int Random(int n);        // uniform 0 .. n-1; 0 when n <= 0
+int RandomRange(int a, int b); // uniform a .. b, both included
+double RandomReal();      // uniform [0, 1)
+
+// --- clocks ------------------------------------------------------------------------------------
+uint32_t TickCount();            // milliseconds since an arbitrary start, wraps at 2^32
+QDateTime Now();                 // local date and time
+void SetTickSource(std::function<uint32_t()> f);   // empty: the real monotonic counter
+void SetNowSource(std::function<QDateTime()> f);   // empty: the real clock
+
+// --- screen --------------------------------------------------------------------------------------
+QSize ScreenSize();                 // the primary screen, or what a test set
+void SetScreenSize(QSize size);     // invalid size: the real screen again
+
+// --- message boxes -----------------------------------------------------------------------------
+// Every modal box of the program goes through here. A test installs a handler that records the box
+// and answers it; without one the box is shown and waited for. The environment variable
+// QD_MESSAGE_LOG names a file that, for whole-program tests, receives "caption|text" lines instead
+// of boxes being shown.
+struct MessageBoxRequest {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QPoint topLeft{-1, -1};   // screen position of the box, or (-1, -1) for the toolkit's choice
+    QWidget* parent = nullptr;
+};
+using MessageHandler = std::function<void(const MessageBoxRequest&)>;
+void ShowMessageBox(const MessageBoxRequest& request);
+void SetMessageHandler(MessageHandler handler);   // empty: real boxes
+
+} // namespace qd

@@ -1,0 +1,10 @@
+#pragma once
+// Process start: the look of all windows (style, colours, fonts, German standard buttons) and the
+// start-up sequence that creates the windows and runs the event loop.
+
+class QApplication;
+
+namespace qd {
+// Qt's "Windows" style, silver palette, font substitutions and Qt's German translation.
+void SetUpLookAndFeel(QApplication& app);
+} // namespace qd
