@@ -1,5 +1,12 @@
 #include "app/Startup.h"
 
+#include "app/Main.h"
+#include "app/NichtDoppelt.h"
+#include "app/Platform.h"
+#include "app/bkg.h"
+#include "exercise/aufgaben.h"
+#include "log/Ansi.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
@@ -7,6 +14,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <cstring>
+#include <exception>
 
 namespace qd {
 
@@ -35,6 +44,84 @@ void SetUpLookAndFeel(QApplication& app)
     if (translator->load(QLocale(QLocale::German), "qtbase", "_",
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(translator);
+}
+
+namespace {
+
+// An error inside an event handler ends that handler only: it is shown, and the program goes on.
+class QdApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            Report(QString::fromLocal8Bit(e.what()));
+        } catch (...) {
+            Report("Unbekannter Fehler");
+        }
+        return false;
+    }
+
+private:
+    static void Report(const QString& text)
+    {
+        MessageBoxRequest r;
+        r.caption = "Quindaro";
+        r.text = text;
+        r.icon = QMessageBox::Critical;
+        ShowMessageBox(r);
+    }
+};
+
+} // namespace
+
+int RunProgram(int argc, char** argv)
+{
+    // 1. configuration  (read before anything else, even by a copy that then stops)
+    // TODO(config): LoadConfiguration
+    // 2. the shared random generator
+    Randomize();
+    // 3. one copy only
+    const std::string program = ProgramFilePath();
+    if (AcquireSingleInstance(program) == InstanceLock::AlreadyRunning) {
+        QApplication app(argc, argv);
+        SetUpLookAndFeel(app);
+        MessageBoxRequest r;
+        r.caption = FromAnsi(DefaultApplicationTitle(program));
+        r.text = QString::fromUtf8("Das Programm läuft bereits!");
+        ShowMessageBox(r);
+        return 0;
+    }
+    // 4. the application and its title
+    QdApplication app(argc, argv);
+    app.setApplicationName("Quindaro");
+    app.setQuitOnLastWindowClosed(false);
+    SetUpLookAndFeel(app);
+
+    // 5.-6. the windows, in this order; the first one is the main window
+    const bool background = argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
+    const bool logEnabled = false;
+    std::unique_ptr<TBackGr> backGr;
+    if (background)
+        backGr = std::make_unique<TBackGr>();
+    TTitelBild titelBild(logEnabled);
+    TForm2 form2(&titelBild);
+    titelBild.SetExerciseWindow(&form2);
+
+    // 7. the event loop runs until the main window is closed
+    if (backGr) {
+        backGr->SetTitleWindow(&titelBild);
+        QObject::connect(backGr.get(), &TBackGr::closed, &app, &QApplication::quit);
+        backGr->show();
+    } else {
+        QObject::connect(&titelBild, &TTitelBild::closed, &app, &QApplication::quit);
+        titelBild.show();
+    }
+    const int rc = app.exec();
+    ReleaseSingleInstance();
+    return rc;
 }
 
 } // namespace qd

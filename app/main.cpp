@@ -1,13 +1,4 @@
+// Quindaro: angle practice for school children.
 #include "app/Startup.h"
 
-#include <QApplication>
-#include <QWidget>
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    qd::SetUpLookAndFeel(app);
-    QWidget w;
-    w.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return qd::RunProgram(argc, argv); }

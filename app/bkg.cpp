@@ -1,0 +1,59 @@
+#include "app/bkg.h"
+
+#include "app/Main.h"
+#include "app/Platform.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace qd {
+
+TBackGr::TBackGr() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName("BackGr");
+    setWindowTitle("BackGround");
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0, 128, 128));   // the classic desktop teal
+    setPalette(pal);
+    setAutoFillBackground(true);
+    QFont f("MS Sans Serif");
+    f.setPixelSize(11);
+    setFont(f);
+    // FormCreate
+    const QSize screen = ScreenSize();
+    resize(screen);
+    move(0, 0);
+}
+
+void TBackGr::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!activated) {
+        activated = true;
+        // Once the background is up, the title window goes modal on top of it.
+        QTimer::singleShot(0, this, &TBackGr::FormActivate);
+    }
+}
+
+void TBackGr::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit closed();
+}
+
+void TBackGr::FormActivate()
+{
+    if (!title)
+        return;
+    QEventLoop loop;
+    connect(title, &TTitelBild::closed, &loop, &QEventLoop::quit);
+    title->setWindowModality(Qt::ApplicationModal);
+    title->show();
+    title->raise();
+    title->activateWindow();
+    loop.exec();
+    close();
+}
+
+} // namespace qd

@@ -1,0 +1,30 @@
+#pragma once
+// TBackGr: the optional full-screen background ("-bkg"). It covers the screen in the desktop colour,
+// shows the title window modally when it is first activated, and closes itself when that returns.
+
+#include <QWidget>
+
+namespace qd {
+
+class TTitelBild;
+
+class TBackGr : public QWidget {
+    Q_OBJECT
+public:
+    TBackGr();
+    void SetTitleWindow(TTitelBild* t) { title = t; }
+
+signals:
+    void closed();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormActivate();
+    TTitelBild* title = nullptr;
+    bool activated = false;
+};
+
+} // namespace qd

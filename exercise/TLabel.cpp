@@ -1,0 +1,73 @@
+#include "exercise/TLabel.h"
+
+#include "exercise/Canvas.h"
+#include "log/Ansi.h"
+
+#include <QFontMetrics>
+
+namespace qd {
+
+TLabel::TLabel(QWidget* parent, const QString& name, const std::string& text) : QLabel(parent)
+{
+    setObjectName(name);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setMargin(0);
+    setIndent(0);
+    fontName = "MS Sans Serif";
+    SetCaption(text);
+}
+
+void TLabel::SetCaption(const std::string& text)
+{
+    caption = text;
+    Refresh();
+}
+
+void TLabel::SetFontPixels(const QString& family, int pixels)
+{
+    fontName = family;
+    QFont f(FamilyFor(family));
+    f.setPixelSize(std::max(1, pixels));
+    setFont(f);
+    Refresh();
+}
+
+void TLabel::SetFontPoints(const QString& family, int points) { SetFontPixels(family, PointsToPixels(points)); }
+
+void TLabel::SetFontSizePoints(int points) { SetFontPixels(fontName, PointsToPixels(points)); }
+
+int TLabel::FontPixels() const { return font().pixelSize(); }
+
+void TLabel::SetWordWrap(bool on)
+{
+    setWordWrap(on);
+    Refresh();
+}
+
+void TLabel::Refresh()
+{
+    QString shown = FromAnsi(caption);
+    shown.replace('\r', '\n');
+    if (fontName == "Symbol")
+        shown = SymbolText(shown);
+    setText(shown);
+    AdjustSize();
+}
+
+void TLabel::AdjustSize()
+{
+    if (!AutoSize)
+        return;
+    const QFontMetrics fm(font());
+    if (wordWrap()) {
+        const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width()), 100000),
+                                        Qt::TextWordWrap | Qt::AlignLeft, text());
+        resize(width(), std::max(fm.height(), r.height()));
+    } else {
+        const QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text());
+        resize(std::max(1, r.width()), std::max(fm.height(), r.height()));
+    }
+}
+
+} // namespace qd

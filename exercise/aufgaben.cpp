@@ -1,0 +1,274 @@
+#include "exercise/aufgaben.h"
+
+#include "app/Platform.h"
+#include "exercise/ScoreBar.h"
+#include "log/Ansi.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QWindow>
+#include <cmath>
+
+namespace qd {
+namespace {
+
+const QColor kSilver(192, 192, 192);
+
+// Rounded to the nearest integer, halves to the even neighbour.
+int Rounded(double x) { return int(std::nearbyint(x)); }
+
+QFont PixelFont(const QString& family, int pixels)
+{
+    QFont f(FamilyFor(family));
+    f.setPixelSize(pixels);
+    return f;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const std::string& caption, QRect r)
+{
+    auto* b = new QPushButton(FromAnsi(caption), parent);
+    b->setObjectName(name);
+    b->setFont(PixelFont("MS Sans Serif", 11));
+    b->setGeometry(r);
+    return b;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const QString& name, const QString& title, QRect r)
+{
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(name);
+    g->setFont(PixelFont("Arial", 15));
+    g->setGeometry(r);
+    return g;
+}
+
+TLabel* MakeLabel(QWidget* parent, const QString& name, const std::string& caption, QRect r,
+                  const QString& family, int pixels)
+{
+    auto* l = new TLabel(parent, name);
+    l->setGeometry(r);
+    l->SetFontPixels(family, pixels);
+    l->SetCaption(caption);
+    return l;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* title) : QDialog(nullptr), titleWindow(title)
+{
+    setObjectName("Form2");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFont(PixelFont("MS Sans Serif", 11));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kSilver);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFixedSize(741, 513);
+
+    GroupBox1 = MakeGroup(this, "GroupBox1", "Deine Aufgabe", {5, 4, 425, 397});
+    Label1 = MakeLabel(GroupBox1, "Label1", "Label1", {20, 255, 58, 22}, "Arial", 19);
+    Label3 = MakeLabel(GroupBox1, "Label3", "Label3", {80, 255, 58, 22}, "Arial", 19);
+    Label3->SetWordWrap(true);
+    BilanzTitel = MakeLabel(GroupBox1, "BilanzTitel", "", {16, 16, 93, 23}, "Times New Roman", 21);
+    BilanzText = MakeLabel(GroupBox1, "BilanzText", "", {112, 16, 79, 21}, "Times New Roman", 19);
+    PaintBox1 = new PaintSurface(GroupBox1, "PaintBox1");
+    PaintBox1->setGeometry(16, 48, 225, 217);
+    BOk = MakeButton(GroupBox1, "BOk", "&Okay", {336, 312, 75, 25});
+    BOk->setDefault(true);
+    BEnde = MakeButton(GroupBox1, "BEnde", "&Ende", {336, 352, 75, 25});
+    Edit1 = new QLineEdit(GroupBox1);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(263, 172, 50, 34);
+    Edit1->setFont(PixelFont("Arial", 19));
+    BilanzOk = MakeButton(GroupBox1, "BilanzOk", "&Ok", {200, 12, 65, 25});
+
+    GroupBox2 = MakeGroup(this, "GroupBox2", "Meine Antwort", {436, 4, 299, 397});
+    ActionLabel = MakeLabel(GroupBox2, "ActionLabel", "- leer -", {8, 32, 79, 32}, "Arial", 27);
+    ZeichenFlaeche = new PaintSurface(GroupBox2, "ZeichenFlaeche");
+    ZeichenFlaeche->setGeometry(8, 72, 233, 201);
+
+    GroupBox3 = MakeGroup(this, "GroupBox3", "Erfolgsbilanz", {5, 403, 730, 105});
+    ErgebnisLabel = MakeLabel(GroupBox3, "ErgebnisLabel", "Dein Ergebnis:", {8, 24, 96, 17}, "Arial", 15);
+    ZeitLabel = MakeLabel(GroupBox3, "ZeitLabel", "durchschnittliche Bedenkzeit:", {288, 24, 190, 17},
+                          "Arial", 15);
+    Image1 = new PaintSurface(GroupBox3, "Image1");
+    Image1->setGeometry(2, 44, 723, 56);
+
+    connect(BilanzOk, &QPushButton::clicked, this, [this] { close(); });
+
+    // FormPaint belongs to the system's show and expose events of the window itself, not to the
+    // toolkit repainting a child whose text changed.
+    winId();
+    windowHandle()->installEventFilter(this);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::SetCaption(const std::string& caption) { setWindowTitle(FromAnsi(caption)); }
+
+std::string TForm2::Caption() const { return ToAnsi(windowTitle()); }
+
+QPushButton* TForm2::AnswerButton(int i) const
+{
+    return findChild<QPushButton*>("But" + QString::number(i), Qt::FindDirectChildrenOnly);
+}
+
+void TForm2::SetOuterSize(int width, int height)
+{
+    // The layout gives the outer size, frame and caption included; a frameless window (no window
+    // manager) gets it all as client area.
+    const QMargins frame = titleWindow && titleWindow->isVisible()
+        ? QMargins(titleWindow->geometry().left() - titleWindow->frameGeometry().left(),
+                   titleWindow->geometry().top() - titleWindow->frameGeometry().top(),
+                   titleWindow->frameGeometry().right() - titleWindow->geometry().right(),
+                   titleWindow->frameGeometry().bottom() - titleWindow->geometry().bottom())
+        : QMargins();
+    setFixedSize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
+}
+
+void TForm2::WindowInit()
+{
+    // 1. scale and outer size
+    Scale = 1.0;
+    if (ScreenSize().height() > 600) {
+        Scale = 1.28;
+        SetOuterSize(952, 655);
+    } else {
+        SetOuterSize(750, 540);
+    }
+    // 2.
+    Randomize();
+    unsetCursor();
+    if (titleWindow)
+        titleWindow->hide();
+    move(30, 30);
+    // 3.-5.
+    Edit1->setVisible(true);
+    Edit1->move(Edit1->x(), Rounded(124 * Scale));
+    Label1->setVisible(true);
+    Label1->move(Rounded(64 * Scale), Rounded(128 * Scale));
+    Label1->SetFontPoints("Arial", 14);
+    Label3->setVisible(true);
+    Label3->move(Label3->x(), Rounded(128 * Scale));
+    Label3->SetFontSizePoints(14);
+    // 6.
+    ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit:");
+    // 7. placed from the group box's size before it is scaled below
+    BEnde->setVisible(true);
+    BEnde->setText("&Ende");
+    BEnde->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);
+    // 8.
+    GroupBox1->resize(Rounded(425 * Scale), Rounded(396 * Scale));
+    GroupBox2->setGeometry(Rounded(436 * Scale), GroupBox2->y(), Rounded(299 * Scale), Rounded(396 * Scale));
+    GroupBox3->setGeometry(GroupBox3->x(), Rounded(403 * Scale), Rounded(730 * Scale), GroupBox3->height());
+    Image1->resize(GroupBox3->width() - 6, Image1->height());
+    // 9.-11.
+    PaintBox1->setGeometry(6, 48, GroupBox1->width() - 12, GroupBox1->height() - 80);
+    PaintBox1->setVisible(true);
+    BOk->setVisible(true);
+    BOk->move(BOk->x(), 216);
+    BilanzTitel->setVisible(false);
+    BilanzTitel->resize(0, BilanzTitel->height());
+    BilanzTitel->SetCaption("");
+    BilanzText->setVisible(false);
+    BilanzText->resize(0, BilanzText->height());
+    BilanzOk->setVisible(false);
+    // 12.
+    S.Reset();
+    // 13.
+    const int mode = Aufgabe.Mode;
+    if (mode == ModeGreek || mode == ModeKindsDrawn || mode == ModeKindsNumeric || mode == ModeKindsMixed
+        || mode == ModeFalseKinds) {
+        S.ButtonCount = mode == ModeGreek ? 5 : 6;
+        const int start = Rounded((S.ButtonCount == 5 ? 43 : 8) * Scale);
+        const int step = Rounded(70 * Scale);
+        for (int i = 1; i <= S.ButtonCount; ++i) {
+            const std::string caption = mode == ModeGreek ? GreekCaptions[i - 1] : KindCaptions[i - 1];
+            QPushButton* b = MakeButton(this, "But" + QString::number(i), caption,
+                                        {start + (i - 1) * step, GroupBox1->height() - 80, 69, 25});
+            connect(b, &QPushButton::clicked, this, &TForm2::CheckClick);
+            b->show();
+        }
+        Label1->SetFontPoints("Symbol", 28);
+        BOk->setVisible(false);
+        BEnde->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);
+        BEnde->setText("&Ende");
+        Edit1->setVisible(false);
+        Edit1->resize(0, Edit1->height());
+    } else if (mode == ModeSetSquare) {
+        Label1->move(Label1->x(), 28);
+        Label3->move(Label3->x(), 28);
+        GroupBox1->resize(GroupBox1->width() + 50, GroupBox1->height());
+        GroupBox2->setGeometry(GroupBox2->x() + 50, GroupBox2->y(), GroupBox2->width() - 50, GroupBox2->height());
+        PaintBox1->setGeometry(2, 65, GroupBox1->width() - 4, GroupBox1->height() - 66);
+    }
+}
+
+void TForm2::FormPaint()
+{
+    ++paintCount;
+    if (titleWindow)
+        titleWindow->hide();
+    DrawScoreScale();
+    ActionLabel->setVisible(false);
+}
+
+void TForm2::DrawScoreScale()
+{
+    Canvas c = Image1->MakeCanvas();
+    qd::DrawScoreScale(c, ScoreUnit(Scale));
+    Image1->Changed();
+}
+
+void TForm2::DrawScoreTally()
+{
+    Canvas c = Image1->MakeCanvas();
+    qd::DrawScoreTally(c, ScoreUnit(Scale), S.RightCount, S.WrongCount);
+    Image1->Changed();
+}
+
+void TForm2::CheckClick()
+{
+    const QString name = sender() ? sender()->objectName() : QString();
+    if (name.startsWith("But"))
+        emit answerButtonClicked(name.mid(3).toInt());
+}
+
+bool TForm2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+        FormPaint();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForm2::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does not close the window: in the answer field it ends the series, elsewhere nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TForm2::FormClose()
+{
+    if (titleWindow) {
+        titleWindow->move(frameGeometry().topLeft());
+        titleWindow->show();
+    }
+    for (int i = 1; i <= S.ButtonCount; ++i)
+        delete AnswerButton(i);
+}
+
+} // namespace qd
