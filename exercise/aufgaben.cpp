@@ -238,7 +238,8 @@ void TForm2::CheckClick()
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible()
+        && windowHandle()->isExposed())
         FormPaint();
     return QDialog::eventFilter(watched, event);
 }
