@@ -264,13 +264,13 @@ TEST(AngleDrawing, FullAngleHasCircleStrokeAndLetterOppositeTheLegs)
             const QPoint strokeFrom = turn == 2 ? QPoint(0, -3) : QPoint(-3, -3);
             EXPECT_EQ(p.At(p.xc + strokeFrom.x(), p.yc + strokeFrom.y()), kBlack) << "stroke";
 
+            // The letter 13 px from the vertex on the bearing opposite the legs (270 for turn 2,
+            // 45 for turn 5), its text corner moved by (-6, -12).
+            const QPoint at = turn == 2 ? QPoint(-13, 0) : QPoint(9, -9);
             const LetterInk ink = Letter(360, turn, 532, 427, dpr);
             ASSERT_GT(ink.changed, 10);
+            EXPECT_EQ(ink.box, GlyphBox(dpr).translated(p.xc + at.x() - 6, p.yc + at.y() - 12));
             EXPECT_LT(ink.maxDist, 35) << "letter close to the vertex, inside the circle";
-            const QPoint centre = ink.box.center();
-            double b = std::atan2(centre.x() - p.xc, -(centre.y() - p.yc)) * 180.0 / M_PI;
-            EXPECT_TRUE(Within(b, 45.0 * turn + 180 - 30, 45.0 * turn + 180 + 30))
-                << "letter on the bearing opposite the legs, found at " << b;
         }
 }
 
