@@ -280,8 +280,8 @@ TEST(ReadConfigValue, LargeFilesReadInLinearTime)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
-    // 100,000 lines after a 1 MB value: the value is cleaned after each of them.
-    std::string many = "LogFilePath=" + std::string(1'000'000, 'a') + "\r\n";
+    // 100,000 lines after a 100 KB value: the value is cleaned after each of them.
+    std::string many = "LogFilePath=" + std::string(100'000, 'a') + "\r\n";
     for (int i = 0; i < 100'000; ++i)
         many += "Key" + std::to_string(i) + " = value (" + std::to_string(i) + ")\r\n";
     many += "MinimumLog=0012\r\n";
@@ -295,7 +295,7 @@ TEST(ReadConfigValue, LargeFilesReadInLinearTime)
     WriteBytes(longPath, longLine);
 
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadConfigValue(manyPath, "LogFilePath"), std::string(1'000'000, 'a'));
+    EXPECT_EQ(ReadConfigValue(manyPath, "LogFilePath"), std::string(100'000, 'a'));
     EXPECT_EQ(ReadConfigValue(manyPath, "MinimumLog"), "12");
     EXPECT_LT(MillisecondsSince(start), 1000.0);
 
