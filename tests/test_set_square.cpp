@@ -286,6 +286,30 @@ TEST(SetSquareDrawing, ClearsDrawsThePictureAndTheRedAngle)
         }
 }
 
+TEST(SetSquareDrawing, DenseScreensGetThePictureInTheirFinerPixels)
+{
+    QImage img(942, 660, QImage::Format_RGB32);   // 471 x 330 at two device pixels per pixel
+    img.setDevicePixelRatio(2);
+    img.fill(kSilver);
+    Canvas c(img);
+    DrawGeoOn(c, 471, 330, 6, 35);
+    int black = 0, outside = 0, isolated = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == kBlack) {
+                ++black;
+                if (x >= 660 || y >= 660)
+                    ++outside;
+                // A line one device pixel wide has black pixels with silver on both sides.
+                if (x > 0 && x + 1 < img.width() && img.pixel(x - 1, y) == kSilver && img.pixel(x + 1, y) == kSilver)
+                    ++isolated;
+            }
+    EXPECT_GT(black, 6000);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(isolated, 1000) << "width-0 lines are one device pixel wide";
+    EXPECT_EQ(img.pixel(2 * 165 + 20, 2 * 165 + 20), kRed) << "first leg towards the lower right";
+}
+
 // Pictures of every variant for looking at: build/shots/geo_<variant>_<width>_<s>.png
 TEST(SetSquareDrawing, WritesShots)
 {
