@@ -470,7 +470,7 @@ void Pig(QPainter& p, int, int, int pose)
     Set(p, Pink, None);
     Ell(p, 70, 58, 8, 8);
     Set(p, Pink);
-    Poly(p, {{70, 40}, {72, 28}, {88, 34}, {82, 40}});                  // ear, flopping forward
+    Poly(p, {{70, 40}, {74, 27}, {84, 36}, {80, 41}});                  // ear, tipped forward
     Set(p, Fuchsia);
     Ell(p, 93, 56, 5, 7);                                               // snout
     Set(p, Black, None);
