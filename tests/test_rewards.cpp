@@ -71,7 +71,7 @@ QImage Resource(const char* name) { return QImage(QStringLiteral(":/rewards/%1.b
 
 QDateTime AtMsOfDay(int ms) { return QDateTime(QDate(2024, 5, 6), QTime(0, 0).addMSecs(ms)); }
 
-// The row that the design's draws give after seeding at the current time of day.
+// The row that the program's two draws give after seeding at the current time of day.
 int RowAfterRandomize()
 {
     Randomize();
@@ -139,7 +139,7 @@ TEST_F(Rewards, AllPicturesAreUncompressedSixteenColourBitmapsOfTheirSize)
             EXPECT_EQ(Le16(b, 28), 4);               // 4 bits per pixel
             EXPECT_EQ(Le32(b, 30), 0u);              // BI_RGB
             EXPECT_TRUE(Le32(b, 46) == 16 || Le32(b, 46) == 0);
-            EXPECT_LE(b.size() - 14, 7304);          // the largest resource of the design
+            EXPECT_LE(b.size() - 14, 7304);          // at most 7,304 bytes of resource data
             std::set<QRgb> table;
             for (int i = 0; i < 16; ++i) {
                 const auto* q = reinterpret_cast<const uchar*>(b.constData() + 54 + 4 * i);
@@ -464,7 +464,7 @@ TEST_F(Animation, EveryPairPlaysSixteenStepsInsideTheSurface)
     }
 }
 
-TEST_F(Animation, MovingPairsTravelAsDesigned)
+TEST_F(Animation, MovingPairsTravelStepByStep)
 {
     RewardAnimation anim(timer, surface, label);
     struct Case { int row; QPoint step1, step14; } cases[] = {
