@@ -398,6 +398,9 @@ void TForm2::Finito()
     // 7.
     for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Label1, Label3, BOk, BEnde, PaintBox1})
         w->setVisible(false);
+    // No exercise is on screen any more: a later repaint must not draw its angle again, which would
+    // show the drawing area over the summary.
+    S.AngleDrawn = false;
     BilanzTitel->setVisible(true);
     BilanzText->setVisible(true);
     // 8.
