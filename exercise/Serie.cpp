@@ -252,9 +252,9 @@ void TForm2::AfterAnswer()
 
 void TForm2::CheckClick()
 {
-    QObject* button = sender();
-    if (!button)
-        return;
+    auto* button = qobject_cast<QWidget*>(sender());
+    if (!button || !button->isVisible())
+        return;   // pressed by its access key just before the series ended (see the constructor)
     // the number is the name from its fourth character on, at most two characters
     const int n = button->objectName().mid(3, 2).toInt();
     ButtonAuswertung(n, button);

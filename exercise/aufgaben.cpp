@@ -123,9 +123,20 @@ TForm2::TForm2(QWidget* title)
     Image1 = new PaintSurface(GroupBox3, "Image1");
     Image1->setGeometry(2, 44, 723, 56);
 
-    connect(BilanzOk, &QPushButton::clicked, this, [this] { close(); });
-    connect(BOk, &QPushButton::clicked, this, &TForm2::BOkClick);
-    connect(BEnde, &QPushButton::clicked, this, &TForm2::BEndeClick);
+    // A button pressed by its access key clicks a moment later; by then the series may have ended
+    // or the window closed (keys typed fast come first). A button no longer shown does nothing.
+    connect(BilanzOk, &QPushButton::clicked, this, [this] {
+        if (BilanzOk->isVisible())
+            close();
+    });
+    connect(BOk, &QPushButton::clicked, this, [this] {
+        if (BOk->isVisible())
+            BOkClick();
+    });
+    connect(BEnde, &QPushButton::clicked, this, [this] {
+        if (BEnde->isVisible())
+            BEndeClick();
+    });
     connect(PaintBox1, &PaintSurface::clicked, this, &TForm2::PaintBox1Click);
     Edit1->installEventFilter(this);
     Edit1->setValidator(new AnswerValidator(Edit1));
