@@ -4,7 +4,7 @@
 // animations run to their end now and then. Afterwards the window holds the same objects as after
 // the first series and the memory in use has not grown with the number of series.
 //
-// QD_SOAK_SERIES sets the number of series (default 1000, in the sanitizer build 200). The memory
+// QD_SOAK_SERIES sets the number of series (default 1000, in the sanitizer build 300). The memory
 // figures are printed; QD_SOAK_CURVE=1 also prints the memory in use every 100 series.
 #include "SeriesFixture.h"
 
@@ -90,7 +90,7 @@ protected:
 TEST_F(Soak, ThousandSeriesBackToBackKeepMemoryFlat)
 {
 #ifdef QD_SANITIZER_BUILD
-    const int series = qEnvironmentVariableIsSet("QD_SOAK_SERIES") ? qEnvironmentVariableIntValue("QD_SOAK_SERIES") : 200;
+    const int series = qEnvironmentVariableIsSet("QD_SOAK_SERIES") ? qEnvironmentVariableIntValue("QD_SOAK_SERIES") : 300;
 #else
     const int series = qEnvironmentVariableIsSet("QD_SOAK_SERIES") ? qEnvironmentVariableIntValue("QD_SOAK_SERIES") : 1000;
 #endif
@@ -128,10 +128,13 @@ TEST_F(Soak, ThousandSeriesBackToBackKeepMemoryFlat)
     EXPECT_EQ(summaries + closedEmpty, series) << "every series with a counted exercise ends with its summary";
     EXPECT_EQ(int(form->findChildren<QObject*>().size()), objectsAfterWarmUp) << "the window gathers no objects";
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsAfterWarmUp) << "no window is left behind";
+#ifndef QD_SANITIZER_BUILD
     // Flat: after all series the peak and the memory in use stay within 4 MB of what they were after
-    // the first ones (a leak of 4 kB per series would exceed it).
+    // the first ones (a leak of 4 kB per series would exceed it). Not in the sanitizer build, whose
+    // allocator holds freed memory back on purpose; its leak check at exit stands in there.
     EXPECT_LT(atEnd.hwmKb - afterWarmUp.hwmKb, 4 * 1024) << "peak memory grew with the number of series";
     EXPECT_LT(atEnd.rssKb - afterWarmUp.rssKb, 4 * 1024) << "memory in use grew with the number of series";
+#endif
 }
 
 } // namespace
