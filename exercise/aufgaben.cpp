@@ -245,6 +245,9 @@ void TForm2::WindowInit()
 void TForm2::FormPaint()
 {
     ++paintCount;
+    // The drawing area keeps nothing over a repaint of the window: what it shows afterwards is what
+    // the steps below draw again (the angle or the set square, never an estimate).
+    PaintBox1->Erase();
     if (titleWindow)
         titleWindow->hide();
     DrawScoreScale();
