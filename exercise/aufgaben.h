@@ -105,7 +105,6 @@ private:
     int paintCount = 0;
     bool exposeWatched = false;
     std::unique_ptr<RewardAnimation> reward;
-    QStringList fontFamilies;   // listed on the first praise word, not at start-up
 };
 
 } // namespace qd
