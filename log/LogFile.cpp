@@ -1,0 +1,93 @@
+#include "log/LogFile.h"
+
+#include "log/MyTools.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qd {
+
+std::string ConfigFilePath;
+std::string LogFolder;
+bool LogEnabled = false;
+int32_t MinimumLog = 0;
+
+namespace {
+
+// An optional sign and decimal digits within 32 bits; anything else (empty text, other bytes, a
+// number out of range) gives 0.
+int32_t ToInt32OrZero(const std::string& text)
+{
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+        i = 1;
+    if (i == text.size())
+        return 0;
+    const int64_t limit = negative ? int64_t(INT32_MAX) + 1 : int64_t(INT32_MAX);
+    int64_t n = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return 0;
+        n = n * 10 + (text[i] - '0');
+        if (n > limit)
+            return 0;
+    }
+    return int32_t(negative ? -n : n);
+}
+
+bool StartsWithCfg(const std::string& arg)
+{
+    if (arg.size() < 4 || arg[3] != '=')
+        return false;
+    for (size_t i = 0; i < 3; ++i)
+        if ((arg[i] | 0x20) != "cfg"[i])   // A-Z to a-z; no other byte maps onto c, f or g
+            return false;
+    return true;
+}
+
+// The folder that holds `file`, without a closing "/": "" for a file in the root folder, "." for a
+// bare file name.
+std::string FolderOf(const std::string& file)
+{
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+}
+
+} // namespace
+
+void LoadConfiguration(const std::vector<std::string>& args, const std::string& programFile)
+{
+    ConfigFilePath = FolderOf(programFile) + "/kemo.cfg";
+    for (const std::string& arg : args)
+        if (StartsWithCfg(arg))
+            ConfigFilePath = arg.substr(4);   // kept as typed: file names here are case-sensitive
+
+    MinimumLog = 0;
+    LogFolder = ReadConfigValue(ConfigFilePath, "LogFilePath");
+    if (!LogFolder.empty()) {
+        // Only a whole "%NAME%" is expanded; a lone "%" counts as both ends and names nothing.
+        if (LogFolder.front() == '%' && LogFolder.back() == '%')
+            LogFolder = GetEnvValue(LogFolder.size() >= 2 ? LogFolder.substr(1, LogFolder.size() - 2)
+                                                          : std::string());
+        if (!LogFolder.empty() && LogFolder.back() != '/')
+            LogFolder += '/';
+    }
+    LogEnabled = !LogFolder.empty();
+    if (LogEnabled)
+        MinimumLog = ToInt32OrZero(ReadConfigValue(ConfigFilePath, "MinimumLog"));
+}
+
+void LoadConfiguration(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    std::error_code error;
+    std::string programFile = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    if (error || programFile.empty())
+        programFile = argc > 0 && argv[0] ? argv[0] : "";
+    LoadConfiguration(args, programFile);
+}
+
+} // namespace qd

@@ -1,0 +1,31 @@
+#pragma once
+// Module LogFile. Configuration part: the four configuration values and LoadConfiguration, which
+// sets them once at start from the configuration file (default "kemo.cfg" beside the program file,
+// or the file named by a "cfg=" argument). It never writes the file and never reports a problem:
+// anything unusable gives the defaults, i.e. no practice log.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qd {
+
+// --- configuration ---------------------------------------------------------------------------------
+// Set by LoadConfiguration and only read by the program afterwards (tests may set them directly).
+extern std::string ConfigFilePath;   // the configuration file that was read
+extern std::string LogFolder;        // practice log folder ending with "/", or empty: no log
+extern bool LogEnabled;              // exactly when LogFolder is not empty
+extern int32_t MinimumLog;           // least right+wrong count of a series worth logging; 0 default
+
+// Sets the four values. `args` are the command-line arguments without the program name; the last
+// one that starts with "cfg=" (prefix in any case) names the configuration file, as typed.
+// Otherwise it is "kemo.cfg" in the folder of `programFile`. The log folder comes from the
+// key "LogFilePath" (a folder, or "%NAME%" for the value of environment variable NAME);
+// "MinimumLog" is read only when the log is enabled and is 0 unless it is a 32-bit whole number.
+void LoadConfiguration(const std::vector<std::string>& args, const std::string& programFile);
+
+// The same for the running program: argv[1..argc-1] and the real program file (/proc/self/exe,
+// argv[0] when that cannot be resolved). Uses no Qt: it runs before the application object exists.
+void LoadConfiguration(int argc, char** argv);
+
+} // namespace qd

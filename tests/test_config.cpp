@@ -1,0 +1,508 @@
+// The configuration: the text clean-up, the key=value lookup with its odd but intended consequences,
+// the "cfg=" argument, "%NAME%" folders, MinimumLog, and bad files that must give the defaults
+// quickly and quietly.
+#include "log/LogFile.h"
+#include "log/MyTools.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qd;
+using namespace std::string_literals;
+
+namespace {
+
+std::string PathIn(const QTemporaryDir& dir, const char* name)
+{
+    return QFile::encodeName(dir.filePath(QString::fromLatin1(name))).toStdString();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+// --- small text functions ------------------------------------------------------------------------
+
+TEST(MyTools, SpaceStringMinIntHasComma)
+{
+    EXPECT_EQ(SpaceString(3), "   ");
+    EXPECT_EQ(SpaceString(0), "");
+    EXPECT_EQ(SpaceString(-5), "");
+    EXPECT_EQ(MinInt(3, -7), -7);
+    EXPECT_EQ(MinInt(INT32_MIN, INT32_MAX), INT32_MIN);
+    EXPECT_TRUE(HasComma("0,5"));
+    EXPECT_FALSE(HasComma("0.5"));
+}
+
+TEST(MyTools, DeleteCharsRemovesEveryByteOfTheSetIncludingHighBytes)
+{
+    EXPECT_EQ(DeleteChars("D:\\Eigene Dateien (alt)", " ()"), "D:\\EigeneDateienalt");
+    EXPECT_EQ(DeleteChars("f\xFCnf", "\xFC"), "fnf");   // a signed-char index would miss this
+    EXPECT_EQ(DeleteChars("a\0b\0c"s, "\0"s), "abc");
+    EXPECT_EQ(DeleteChars("abc", ""), "abc");
+}
+
+TEST(MyTools, NormalizeValueText)
+{
+    const struct { std::string in, out; } cases[] = {
+        {"+12", "12"},
+        {"007", "7"},
+        {"0,50", "0,5"},
+        {"3,00", "3"},
+        {"0,0", "0"},
+        {"00", "0"},
+        {"(5)", "5"},
+        {"3+-4", "3-4"},
+        {"+", "+"},
+        {"100", "100"},
+        {"D:\\Eigene Dateien\\0Log", "D:\\EigeneDateien\\0Log"},
+        {"0Log", "Log"},
+        {"", ""},
+        {"0", "0"},
+        {"++5", "+5"},           // only one leading "+" per cleaning
+        {" +5", "+5"},           // the "+" goes before the blanks do
+        {"+ ", ""},
+        {"0+5", "+5"},           // a "+" bared by the zeros stays
+        {"0+-5", "-5"},
+        {"++-4", "-4"},
+        {"+++-", "+-"},          // one "+" per "+-" and pass
+        {"+-+-", "--"},
+        {"10,0", "10"},          // zeros, then the comma
+        {"1,0,0", "1,0"},        // only one trailing comma
+        {",0", ""},
+        {"0,", "0"},
+        {"5,", "5"},
+        {"a\0b\xFF"s, "a\0b\xFF"s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeValueText(c.in), c.out) << "input \"" << c.in << '"';
+}
+
+TEST(MyTools, NormalizeValueTextIsLinearOnLongTexts)
+{
+    const std::string text = std::string(4'000'000, '0') + "1" + std::string(2'000'000, ' ') + ","
+                             + std::string(2'000'000, '0');
+    std::string plusMinus;
+    for (int i = 0; i < 1'000'000; ++i)
+        plusMinus += "+-";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NormalizeValueText(text), "1");
+    EXPECT_EQ(NormalizeValueText("7" + plusMinus), "7" + std::string(1'000'000, '-'));
+    EXPECT_LT(MillisecondsSince(start), 2000.0);
+}
+
+TEST(MyTools, GetEnvValue)
+{
+    ::setenv("QD_TEST_ENV", "/tmp/a b (c)", 1);
+    EXPECT_EQ(GetEnvValue("QD_TEST_ENV"), "/tmp/a b (c)");
+    const std::string longValue(3000, 'x');
+    ::setenv("QD_TEST_ENV", longValue.c_str(), 1);
+    EXPECT_EQ(GetEnvValue("QD_TEST_ENV"), longValue);
+    ::unsetenv("QD_TEST_ENV");
+    EXPECT_EQ(GetEnvValue("QD_TEST_ENV"), "");
+    EXPECT_EQ(GetEnvValue(""), "");
+    ::setenv("QD_TEST_ENV", "B=C", 1);
+    EXPECT_EQ(GetEnvValue("QD_TEST_ENV=B"), "");   // not a variable name
+    ::unsetenv("QD_TEST_ENV");
+}
+
+// --- looking up a value in the text of a configuration file -------------------------------------
+
+TEST(ReadConfigValueFromText, Cases)
+{
+    const struct { const char* what; std::string text; const char* key; std::string value; } cases[] = {
+        {"plain entry", "LogFilePath=D:\\Protokolle", "LogFilePath", "D:\\Protokolle"},
+        {"case and blanks of the key", "logfilepath = D:\\Protokolle\\", "LogFilePath", "D:\\Protokolle\\"},
+        {"blanks inside the key", "Log File Path=x", "LogFilePath", "x"},
+        {"key name in any case", "LogFilePath=x", "LOGFILEPATH", "x"},
+        {"blanks leave the value", "LogFilePath=D:\\Eigene Dateien\\Log", "LogFilePath", "D:\\EigeneDateien\\Log"},
+        {"further = belong to the value", "LogFilePath=a=b", "LogFilePath", "a=b"},
+        {"= right after =", "LogFilePath==x", "LogFilePath", "=x"},
+        {"comment", ";LogFilePath=D:\\x", "LogFilePath", ""},
+        {"blank before ;", " ;LogFilePath=D:\\x", "LogFilePath", ""},
+        {"other keys", "Foo=1\nMinimumLog=05\nBar=2", "MinimumLog", "5"},
+        {"later line wins", "LogFilePath=a\nLogFilePath=b", "LogFilePath", "b"},
+        {"later empty value wins", "LogFilePath=a\nLogFilePath=", "LogFilePath", ""},
+        {"no = : key loses its last byte", "LogFilePath=a\nLogFilePathX", "LogFilePath", ""},
+        {"no = and no extra byte", "LogFilePath=a\nLogFilePath", "LogFilePath", "a"},
+        {"= as last byte", "LogFilePath=a\nLogFilePath =", "LogFilePath", ""},
+        {"first byte always in the key", "==x", "=", "x"},
+        {"single byte line matches, empty value", "==x\n=", "=", ""},
+        {"leading zero of the key goes", "0LogFilePath=D:\\x", "LogFilePath", "D:\\x"},
+        {"brackets of the key go", "(LogFilePath)=x", "LogFilePath", "x"},
+        {"byte-order mark hides the key", "\xEF\xBB\xBFLogFilePath=x", "LogFilePath", ""},
+        {"byte-order mark only hurts line 1", "\xEF\xBB\xBFMinimumLog=3\nLogFilePath=x", "LogFilePath", "x"},
+        {"only A-Z fold", "\xE4=1", "\xC4", ""},
+        {"CR line ends", "A=1\rLogFilePath=x\rB=2", "LogFilePath", "x"},
+        {"LF line ends", "A=1\nLogFilePath=x\nB=2", "LogFilePath", "x"},
+        {"CR LF line ends", "A=1\r\nLogFilePath=x\r\nB=2\r\n", "LogFilePath", "x"},
+        {"no final line end", "A=1\r\nLogFilePath=x", "LogFilePath", "x"},
+        {"NUL and binary bytes", "\x01\xFF\0\x80=zz\nLogFilePath=a\0b\x9F\n"s, "LogFilePath", "a\0b\x9F"s},
+        {"NUL inside a key", "Log\0FilePath=x"s, "LogFilePath", ""},
+        {"empty text", "", "LogFilePath", ""},
+        {"only line ends", "\r\n\n\r\r", "LogFilePath", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadConfigValueFromText(c.text, c.key), c.value) << c.what;
+}
+
+// The value held is cleaned again after every line, so "+"s at its start wear off line by line,
+// also on comment and empty lines; "\r\n" is one line end, "\n\r" two.
+TEST(ReadConfigValueFromText, LeadingPlusesWearOffOnePerFollowingLine)
+{
+    const struct { const char* what; std::string tail; int lines; } cases[] = {
+        {"nothing after", "", 0},
+        {"final CR LF", "\r\n", 0},
+        {"final LF", "\n", 0},
+        {"one empty line", "\r\n\r\n", 1},
+        {"LF CR", "\n\r", 1},
+        {"comment line", "\n;LogFilePath=zzz", 1},
+        {"other keys", "\nA=1\nB=2\r\nC=3\r", 3},
+        {"many lines", "\n1\n2\n3\n4\n5\n6\n7\n8", 8},
+    };
+    for (const auto& c : cases) {
+        const int pluses = std::max(0, 5 - 1 - c.lines);   // its own line costs one too
+        EXPECT_EQ(ReadConfigValueFromText("LogFilePath=+++++x" + c.tail, "LogFilePath"),
+                  std::string(size_t(pluses), '+') + "x")
+            << c.what;
+    }
+    EXPECT_EQ(ReadConfigValueFromText("LogFilePath=+++\n\n\n\n\n", "LogFilePath"), "+");
+    EXPECT_EQ(ReadConfigValueFromText("LogFilePath=0+0+0+7\nA\nB\nC", "LogFilePath"), "7");
+}
+
+// --- reading the file -------------------------------------------------------------------------------
+
+TEST(ReadConfigValue, FileContents)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct { const char* what; std::string bytes; std::string value; } cases[] = {
+        {"plain", "MinimumLog=3\r\nLogFilePath=/tmp/Protokolle\r\n", "/tmp/Protokolle"},
+        {"byte-order mark", "\xEF\xBB\xBFLogFilePath=/tmp/p\r\n", ""},
+        {"CR only", "A=1\rLogFilePath=/tmp/p\rB=2\r", "/tmp/p"},
+        {"LF only", "A=1\nLogFilePath=/tmp/p\nB=2\n", "/tmp/p"},
+        {"no final line end", "A=1\nLogFilePath=/tmp/p", "/tmp/p"},
+        {"binary and NUL bytes", "\0\0\xFF\xFE=\x01\x02\nLogFilePath=/tmp/\0p\n\x7F\x80"s, "/tmp/\0p"s},
+        {"empty file", "", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string path = PathIn(dir, ("c" + std::to_string(n++) + ".cfg").c_str());
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadConfigValue(path, "LogFilePath"), c.value) << c.what;
+    }
+}
+
+TEST(ReadConfigValue, NoUsableFileGivesEmptyAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.cfg"));
+    const std::string fifo = PathIn(dir, "fifo.cfg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);   // opening it for reading would wait for a writer
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadConfigValue(PathIn(dir, "missing.cfg"), "LogFilePath"), "");
+    EXPECT_EQ(ReadConfigValue(PathIn(dir, "folder.cfg"), "LogFilePath"), "");
+    EXPECT_EQ(ReadConfigValue(fifo, "LogFilePath"), "");
+    EXPECT_EQ(ReadConfigValue("", "LogFilePath"), "");
+    EXPECT_LT(MillisecondsSince(start), 100.0);
+}
+
+TEST(ReadConfigValue, UnreadableFileGivesEmptyQuickly)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root from reading";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = PathIn(dir, "locked.cfg");
+    WriteBytes(path, "LogFilePath=/tmp/p\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadConfigValue(path, "LogFilePath"), "");
+    EXPECT_LT(MillisecondsSince(start), 2000.0);
+    ::chmod(path.c_str(), 0600);
+}
+
+// /proc/self/mem is a regular file that fails to read at offset 0, for root as well.
+TEST(ReadConfigValue, FileThatFailsToReadGivesEmptyQuickly)
+{
+    std::string bytes;
+    if (ReadWholeFileOnce("/proc/self/mem", bytes))
+        GTEST_SKIP() << "/proc/self/mem can be read here";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadConfigValue("/proc/self/mem", "LogFilePath"), "");
+    EXPECT_LT(MillisecondsSince(start), 3000.0);
+}
+
+TEST(ReadConfigValue, RetriesAFailedReadAtOnceUpTo20000Times)
+{
+    int calls = 0;
+    const std::string got = ReadWithRetries([&calls](std::string& bytes) {
+        bytes = "partial";   // a failed attempt's bytes must not leak into the result
+        return ++calls == 4;
+    });
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(got, "partial");
+
+    calls = 0;
+    EXPECT_EQ(ReadWithRetries([&calls](std::string& bytes) {
+                  bytes = "LogFilePath=x";
+                  ++calls;
+                  return false;
+              }),
+              "");
+    EXPECT_EQ(calls, 20000);
+}
+
+TEST(ReadConfigValue, LargeFilesReadInLinearTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    // 100,000 lines after a 100 KB value: the value is cleaned after each of them.
+    std::string many = "LogFilePath=" + std::string(100'000, 'a') + "\r\n";
+    for (int i = 0; i < 100'000; ++i)
+        many += "Key" + std::to_string(i) + " = value (" + std::to_string(i) + ")\r\n";
+    many += "MinimumLog=0012\r\n";
+    const std::string manyPath = PathIn(dir, "many.cfg");
+    WriteBytes(manyPath, many);
+
+    // One 10 MB line without "=", then a 10 MB value.
+    const std::string longLine = std::string(10'000'000, 'k') + "\n"
+                                 + "LogFilePath=" + std::string(10'000'000, 'v') + "\n";
+    const std::string longPath = PathIn(dir, "long.cfg");
+    WriteBytes(longPath, longLine);
+
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadConfigValue(manyPath, "LogFilePath"), std::string(100'000, 'a'));
+    EXPECT_EQ(ReadConfigValue(manyPath, "MinimumLog"), "12");
+    EXPECT_LT(MillisecondsSince(start), 1000.0);
+
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(ReadConfigValue(longPath, "LogFilePath"), std::string(10'000'000, 'v'));
+    EXPECT_LT(MillisecondsSince(start), 2000.0);
+}
+
+// --- LoadConfiguration -------------------------------------------------------------------------------
+
+namespace {
+
+// A program folder of its own per test; the process-wide values are put back afterwards.
+class LoadConfigurationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        ::unsetenv("QD_TEST_LOGDIR");
+        saved_ = {ConfigFilePath, LogFolder, LogEnabled, MinimumLog};
+        // Stale values must not survive a load.
+        LogFolder = "/stale/";
+        LogEnabled = true;
+        MinimumLog = 99;
+    }
+    void TearDown() override
+    {
+        ConfigFilePath = saved_.path;
+        LogFolder = saved_.folder;
+        LogEnabled = saved_.enabled;
+        MinimumLog = saved_.minimum;
+        ::unsetenv("QD_TEST_LOGDIR");
+    }
+    std::string Program() const { return PathIn(dir_, "qd"); }
+    std::string DefaultCfg() const { return PathIn(dir_, "kemo.cfg"); }
+    void WriteCfg(const std::string& bytes) { WriteBytes(DefaultCfg(), bytes); }
+    void Load(const std::vector<std::string>& args = {}) { LoadConfiguration(args, Program()); }
+
+    QTemporaryDir dir_;
+    struct { std::string path, folder; bool enabled; int32_t minimum; } saved_;
+};
+
+} // namespace
+
+TEST_F(LoadConfigurationTest, NoFileMeansNoLog)
+{
+    Load();
+    EXPECT_EQ(ConfigFilePath, DefaultCfg());
+    EXPECT_EQ(LogFolder, "");
+    EXPECT_FALSE(LogEnabled);
+    EXPECT_EQ(MinimumLog, 0);
+}
+
+TEST_F(LoadConfigurationTest, LogFolderGetsOneClosingSlash)
+{
+    const struct { std::string file; std::string folder; } cases[] = {
+        {"LogFilePath=/tmp/Protokolle\r\n", "/tmp/Protokolle/"},
+        {"logfilepath = /tmp/Protokolle/\r\n", "/tmp/Protokolle/"},
+        {"LogFilePath=/tmp/Eigene Dateien/Log\r\n", "/tmp/EigeneDateien/Log/"},
+        {"LogFilePath=/\r\n", "/"},
+        {"LogFilePath=/a\r\nLogFilePath=\r\n", ""},
+        {";LogFilePath=/tmp/x\r\n", ""},
+        {"LogFilePath=/a/%QD_TEST_LOGDIR%\r\n", "/a/%QD_TEST_LOGDIR%/"},   // only a whole %NAME%
+        {"LogFilePath=%QD_TEST_LOGDIR%/sub\r\n", "%QD_TEST_LOGDIR%/sub/"},
+    };
+    ::setenv("QD_TEST_LOGDIR", "/env", 1);
+    for (const auto& c : cases) {
+        WriteCfg(c.file);
+        Load();
+        EXPECT_EQ(LogFolder, c.folder) << c.file;
+        EXPECT_EQ(LogEnabled, !c.folder.empty()) << c.file;
+        EXPECT_EQ(MinimumLog, 0) << c.file;
+    }
+}
+
+TEST_F(LoadConfigurationTest, EnvironmentFolder)
+{
+    const struct { const char* entry; const char* env; std::string folder; } cases[] = {
+        {"%QD_TEST_LOGDIR%", "/tmp/Meine Logs (Klasse 5)", "/tmp/Meine Logs (Klasse 5)/"},  // not cleaned
+        {"%QD_TEST_LOGDIR%", "/tmp/logs/", "/tmp/logs/"},
+        {"% QD_TEST_LOGDIR %", "/tmp/x", "/tmp/x/"},   // the blanks go before the lookup
+        {"%QD_TEST_LOGDIR%", nullptr, ""},
+        {"%QD_TEST_LOGDIR%", "", ""},
+        {"%%", "/tmp/x", ""},
+        {"%", "/tmp/x", ""},
+        {"%%%", "/tmp/x", ""},
+    };
+    for (const auto& c : cases) {
+        if (c.env)
+            ::setenv("QD_TEST_LOGDIR", c.env, 1);
+        else
+            ::unsetenv("QD_TEST_LOGDIR");
+        WriteCfg("LogFilePath="s + c.entry + "\r\nMinimumLog=4\r\n");
+        Load();
+        EXPECT_EQ(LogFolder, c.folder) << c.entry << " with " << (c.env ? c.env : "(unset)");
+        EXPECT_EQ(LogEnabled, !c.folder.empty()) << c.entry;
+        EXPECT_EQ(MinimumLog, c.folder.empty() ? 0 : 4) << c.entry;
+    }
+}
+
+TEST_F(LoadConfigurationTest, LongEnvironmentValueIsTakenWhole)
+{
+    const std::string longFolder = "/" + std::string(2000, 'L');
+    ::setenv("QD_TEST_LOGDIR", longFolder.c_str(), 1);
+    WriteCfg("LogFilePath=%QD_TEST_LOGDIR%\n");
+    Load();
+    EXPECT_EQ(LogFolder, longFolder + "/");
+}
+
+TEST_F(LoadConfigurationTest, MinimumLog)
+{
+    const struct { std::string value; int32_t minimum; } cases[] = {
+        {"05", 5},
+        {"5,0", 5},
+        {"f\xFCnf", 0},   // "fünf" in Windows-1252
+        {"+5", 5},
+        {"(7)", 7},
+        {"1 000", 1000},
+        {"-3", -3},
+        {"+-5", -5},
+        {"2147483647", INT32_MAX},
+        {"2147483648", 0},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", 0},
+        {"99999999999999999999999", 0},
+        {"", 0},
+        {"5x", 0},
+        {"$10", 0},
+        {"0x10", 0},
+        {"--5", 0},
+        {"-", 0},
+        {"+", 0},
+        {"5.0", 0},
+    };
+    for (const auto& c : cases) {
+        WriteCfg("MinimumLog=" + c.value + "\r\nLogFilePath=/tmp/p\r\n");
+        Load();
+        ASSERT_TRUE(LogEnabled);
+        EXPECT_EQ(MinimumLog, c.minimum) << "MinimumLog=" << c.value;
+    }
+}
+
+TEST_F(LoadConfigurationTest, MinimumLogIsNotReadWithoutLog)
+{
+    for (const auto& file : {"MinimumLog=7\r\n"s, "LogFilePath=%QD_TEST_LOGDIR%\r\nMinimumLog=7\r\n"s,
+                                   "\xEF\xBB\xBFLogFilePath=/tmp/p\r\nMinimumLog=7\r\n"s}) {
+        WriteCfg(file);
+        Load();
+        EXPECT_FALSE(LogEnabled) << file;
+        EXPECT_EQ(MinimumLog, 0) << file;
+    }
+}
+
+TEST_F(LoadConfigurationTest, CfgArgumentNamesTheFile)
+{
+    const std::string def = DefaultCfg();
+    const struct { std::vector<std::string> args; std::string path; } cases[] = {
+        {{}, def},
+        {{"cfg=/a/x.cfg"}, "/a/x.cfg"},
+        {{"CFG=/Klasse/Test.CFG"}, "/Klasse/Test.CFG"},   // prefix in any case, path as typed
+        {{"Cfg=/a.cfg", "cfg=/b.cfg"}, "/b.cfg"},          // the later one wins
+        {{"cfg=/a.cfg", "other", "-bkg"}, "/a.cfg"},
+        {{"-bkg", "cfg=x.cfg"}, "x.cfg"},
+        {{"cfg=x.cfg", "-bkg"}, "x.cfg"},
+        {{"-bkg"}, def},
+        {{"-bkg cfg=x.cfg"}, def},                         // one argument that starts otherwise
+        {{" cfg=x.cfg"}, def},
+        {{"xcfg=/a"}, def},
+        {{"cfg"}, def},
+        {{"cfg:/a"}, def},
+        {{"cfg="}, ""},
+    };
+    for (const auto& c : cases) {
+        Load(c.args);
+        EXPECT_EQ(ConfigFilePath, c.path) << (c.args.empty() ? "" : c.args.back());
+    }
+}
+
+TEST_F(LoadConfigurationTest, CfgArgumentIsReadWithItsOwnCase)
+{
+    const std::string mixed = PathIn(dir_, "Test.CFG");
+    WriteBytes(mixed, "LogFilePath=/tmp/Klasse5\nMinimumLog=10\n");
+    WriteCfg("LogFilePath=/tmp/default\n");
+    Load({"-bkg", "CFG=" + mixed});
+    EXPECT_EQ(ConfigFilePath, mixed);
+    EXPECT_EQ(LogFolder, "/tmp/Klasse5/");
+    EXPECT_EQ(MinimumLog, 10);
+
+    Load({"cfg=" + PathIn(dir_, "missing.cfg")});   // another file: no fallback to kemo.cfg
+    EXPECT_FALSE(LogEnabled);
+    EXPECT_EQ(LogFolder, "");
+}
+
+TEST_F(LoadConfigurationTest, DefaultFileLiesBesideTheRealProgram)
+{
+    char arg0[] = "qd_tests";
+    char* argv[] = {arg0, nullptr};
+    LoadConfiguration(1, argv);
+    const std::string expected =
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString() + "/kemo.cfg";
+    EXPECT_EQ(ConfigFilePath, expected);
+
+    const std::string cfg = DefaultCfg();
+    WriteCfg("LogFilePath=/tmp/p\n");
+    std::string arg1 = "cfg=" + cfg;
+    char* argv2[] = {arg0, arg1.data(), nullptr};
+    LoadConfiguration(2, argv2);
+    EXPECT_EQ(ConfigFilePath, cfg);
+    EXPECT_TRUE(LogEnabled);
+}
