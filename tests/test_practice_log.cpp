@@ -418,8 +418,13 @@ TEST_F(LogFolderTest, RecordAfterALastLineCutOffStandsOnItsOwnLine)
 TEST_F(LogFolderTest, TwoProcessesAppendingAtOnceLoseAndInterleaveNothing)
 {
     constexpr int kEach = 500;
+    // As root the read-only phase of the other copy would not hinder a write; both copies run as an
+    // ordinary user then, so that a missing lock costs records as it would on a child's account.
+    ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
     auto writer = [this](char who) {
         return [this, who] {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return 6;
             int shown = 0;
             SetMessageHandler([&](const MessageBoxRequest&) { ++shown; });
             for (int i = 0; i < kEach; ++i) {
