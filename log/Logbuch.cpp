@@ -215,12 +215,10 @@ void TLogbuch::ShowLogFile(const std::string& folder, const std::string& fileNam
     for (size_t i = 0; i < shown.size(); ++i) {
         if (i > 0)
             text += '\n';
-        text += shown[i];
+        // Control bytes (only in a damaged log) would break lines in the text area.
+        for (char c : shown[i])
+            text += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     }
-    // Control bytes (only in a damaged log) would break lines in the text area.
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n')
-            c = '?';
     Memo1->setPlainText(FromAnsi(text));
 }
 
