@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string_view>
 
@@ -44,6 +45,24 @@ void AppendDateKey(std::string& out, std::string_view line)
     for (size_t col : {6, 7, 3, 4, 0, 1})
         out += col < line.size() ? line[col] : ' ';
     out += ' ';
+}
+
+// FromAnsi for many short texts: the decoder is set up once, not for every line.
+QString FromAnsiFast(std::string_view text)
+{
+    static const std::array<QChar, 256> table = [] {
+        std::array<QChar, 256> t;
+        for (int b = 0; b < 256; ++b) {
+            const QString one = FromAnsi(std::string(1, char(b)));
+            t[size_t(b)] = one.size() == 1 ? one.at(0) : QChar(QChar::ReplacementCharacter);
+        }
+        return t;
+    }();
+    QString out(qsizetype(text.size()), Qt::Uninitialized);
+    QChar* to = out.data();
+    for (char c : text)
+        *to++ = table[static_cast<unsigned char>(c)];
+    return out;
 }
 
 std::string DisplayForm(std::string_view record)
@@ -102,7 +121,7 @@ std::vector<std::string> LogDisplayLines(const std::vector<std::string>& logLine
         sortLine += SpaceString(static_cast<int32_t>(titleWidth - title.size()));
         AppendDateKey(sortLine, line);
         sortLine.append(line);
-        keys.push_back(collator.sortKey(FromAnsi(sortLine)));
+        keys.push_back(collator.sortKey(FromAnsiFast(sortLine)));
     }
 
     // A stable sort and keeping the first of equal neighbours gives what inserting the lines one by
