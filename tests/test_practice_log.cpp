@@ -420,10 +420,19 @@ TEST_F(LogFolderTest, TwoProcessesAppendingAtOnceLoseAndInterleaveNothing)
     constexpr int kEach = 500;
     // As root the read-only phase of the other copy would not hinder a write; both copies run as an
     // ordinary user then, so that a missing lock costs records as it would on a child's account.
+    // (Where that user cannot reach the temporary folder, they stay root: the test is weaker then.)
     ASSERT_EQ(::chmod(Folder().c_str(), 0777), 0);
-    auto writer = [this](char who) {
-        return [this, who] {
-            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+    auto becomeOrdinaryUser = [] { return ::setgid(65534) == 0 && ::setuid(65534) == 0; };
+    const std::string probe = PathOf("probe");
+    const bool dropRoot = ::geteuid() == 0 && RunInChild([&] {
+        const int fd = becomeOrdinaryUser() ? ::open(probe.c_str(), O_CREAT | O_WRONLY, 0644) : -1;
+        return fd >= 0 && ::unlink(probe.c_str()) == 0 ? 0 : 1;
+    }) == 0;
+    if (::geteuid() == 0 && !dropRoot)
+        std::fprintf(stderr, "note: both writers run as root; a lost lock may go unnoticed\n");
+    auto writer = [&](char who) {
+        return [this, who, dropRoot, becomeOrdinaryUser] {
+            if (dropRoot && !becomeOrdinaryUser())
                 return 6;
             int shown = 0;
             SetMessageHandler([&](const MessageBoxRequest&) { ++shown; });
