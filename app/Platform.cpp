@@ -1,12 +1,12 @@
 #include "app/Platform.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTime>
 #include <random>
+#include <ctime>
 
 namespace qd {
 namespace {
@@ -40,9 +40,10 @@ uint32_t TickCount()
 {
     if (tickSource)
         return tickSource();
-    static QElapsedTimer since = [] { QElapsedTimer t; t.start(); return t; }();
-    // The monotonic clock's own epoch (boot on Linux), like the system tick counter.
-    return static_cast<uint32_t>(since.msecsSinceReference());
+    // Milliseconds of the monotonic clock (since boot on Linux), like the system tick counter.
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
 QDateTime Now() { return nowSource ? nowSource() : QDateTime::currentDateTime(); }

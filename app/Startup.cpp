@@ -6,6 +6,7 @@
 #include "app/bkg.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
+#include "log/LogFile.h"
 
 #include <QApplication>
 #include <QFont>
@@ -16,6 +17,7 @@
 #include <QTranslator>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 namespace qd {
 
@@ -80,7 +82,7 @@ private:
 int RunProgram(int argc, char** argv)
 {
     // 1. configuration  (read before anything else, even by a copy that then stops)
-    // TODO(config): LoadConfiguration
+    LoadConfiguration(argc, argv);
     // 2. the shared random generator
     Randomize();
     // 3. one copy only
@@ -102,11 +104,10 @@ int RunProgram(int argc, char** argv)
 
     // 5.-6. the windows, in this order; the first one is the main window
     const bool background = argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
-    const bool logEnabled = false;
     std::unique_ptr<TBackGr> backGr;
     if (background)
         backGr = std::make_unique<TBackGr>();
-    TTitelBild titelBild(logEnabled);
+    TTitelBild titelBild(LogEnabled);
     TForm2 form2(&titelBild);
     titelBild.SetExerciseWindow(&form2);
 

@@ -2,9 +2,12 @@
 
 #include "app/Platform.h"
 #include "exercise/ScoreBar.h"
+#include "rewards/RewardPlayer.h"
+#include "rewards/TTimer.h"
 #include "log/Ansi.h"
 
 #include <QCloseEvent>
+#include <QValidator>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -53,9 +56,33 @@ TLabel* MakeLabel(QWidget* parent, const QString& name, const std::string& capti
     return l;
 }
 
+// What reaches the answer field by any way (typing, pasting, dropping, middle click) is cut down
+// to digits and commas.
+class AnswerValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        QString kept;
+        int keptBeforePos = 0;
+        for (int i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if ((c >= '0' && c <= '9') || c == ',') {
+                kept += c;
+                if (i < pos)
+                    ++keptBeforePos;
+            }
+        }
+        input = kept;
+        pos = keptBeforePos;
+        return Acceptable;
+    }
+};
+
 } // namespace
 
-TForm2::TForm2(QWidget* title) : QDialog(nullptr), titleWindow(title)
+TForm2::TForm2(QWidget* title)
+    : QDialog(nullptr), Timer1Owner(std::make_unique<TTimer>()), Timer1(*Timer1Owner), titleWindow(title)
 {
     setObjectName("Form2");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -97,6 +124,14 @@ TForm2::TForm2(QWidget* title) : QDialog(nullptr), titleWindow(title)
     Image1->setGeometry(2, 44, 723, 56);
 
     connect(BilanzOk, &QPushButton::clicked, this, [this] { close(); });
+    connect(BOk, &QPushButton::clicked, this, &TForm2::BOkClick);
+    connect(BEnde, &QPushButton::clicked, this, &TForm2::BEndeClick);
+    connect(PaintBox1, &PaintSurface::clicked, this, &TForm2::PaintBox1Click);
+    Edit1->installEventFilter(this);
+    Edit1->setValidator(new AnswerValidator(Edit1));
+    Timer1.SetInterval(1);   // as laid out; every animation sets its own step time
+    // FormCreate: the reward pictures live as long as the window
+    reward = std::make_unique<RewardAnimation>(Timer1, ZeichenFlaeche, ActionLabel);
 
     // FormPaint belongs to the system's show and expose events of the window itself, not to the
     // toolkit repainting a child whose text changed.
@@ -140,6 +175,7 @@ void TForm2::WindowInit()
     }
     // 2.
     Randomize();
+    Timer1.SetEnabled(false);
     unsetCursor();
     if (titleWindow)
         titleWindow->hide();
@@ -209,11 +245,23 @@ void TForm2::WindowInit()
 void TForm2::FormPaint()
 {
     ++paintCount;
+    // The drawing area keeps nothing over a repaint of the window: what it shows afterwards is what
+    // the steps below draw again (the angle or the set square, never an estimate).
+    PaintBox1->Erase();
     if (titleWindow)
         titleWindow->hide();
     DrawScoreScale();
+    Timer1.SetEnabled(false);
     ActionLabel->setVisible(false);
+    if (S.NextPending)
+        AfterAnswer();
+    if (Aufgabe.Mode == ModeSetSquare && !S.NextPending)
+        DrawGeo();
+    if (S.AngleDrawn && !S.NextPending)
+        ZeichneWinkel();
 }
+
+RewardAnimation& TForm2::Reward() { return *reward; }
 
 void TForm2::DrawScoreScale()
 {
@@ -229,21 +277,39 @@ void TForm2::DrawScoreTally()
     Image1->Changed();
 }
 
-void TForm2::CheckClick()
-{
-    const QString name = sender() ? sender()->objectName() : QString();
-    if (name.startsWith("But"))
-        emit answerButtonClicked(name.mid(3).toInt());
-}
-
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose && windowHandle()->isExposed())
+    if (watched == Edit1 && event->type() == QEvent::KeyPress)
+        return Edit1KeyPress(static_cast<QKeyEvent*>(event));
+    if (watched == windowHandle() && event->type() == QEvent::Expose && isVisible()
+        && windowHandle()->isExposed())
         FormPaint();
     return QDialog::eventFilter(watched, event);
 }
 
 void TForm2::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
+
+bool TForm2::Edit1KeyPress(QKeyEvent* event)
+{
+    // Edit1KeyDown: Escape ends the series at once.
+    if (event->key() == Qt::Key_Escape) {
+        Finito();
+        return true;
+    }
+    // Edit1KeyPress: of the typed characters only digits, comma and backspace get through. Keys
+    // without text (arrows, Enter, Delete) and shortcuts keep working; pasted text is filtered by
+    // the validator.
+    const QString text = event->text();
+    if (text.isEmpty() || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy)
+        || event->matches(QKeySequence::Cut) || event->matches(QKeySequence::SelectAll)
+        || event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+        return false;
+    for (QChar c : text)
+        if (!(c.isDigit() && c.unicode() < 128) && c != ',' && c != '\b' && c != '\r' && c != '\n'
+            && c != '\t')
+            return true;
+    return false;
+}
 
 void TForm2::keyPressEvent(QKeyEvent* event)
 {

@@ -13,8 +13,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <functional>
+#include <memory>
 
 namespace qd {
+
+class RewardAnimation;
+class TTimer;
 
 class TForm2 : public QDialog {
     Q_OBJECT
@@ -41,8 +46,15 @@ public:
     TLabel* ZeitLabel;
     PaintSurface* Image1;
 
+    std::unique_ptr<TTimer> Timer1Owner;
+    TTimer& Timer1;
+
     SeriesState S;
     double Scale = 1.0;
+
+    // Called at the end of a summarised series with its state and the summary title (the mode title
+    // in double quotes); the practice log hangs here.
+    std::function<void(const SeriesState&, const std::string&)> SeriesEnded;
 
     // Caption of the window as program text (the series' name).
     void SetCaption(const std::string& caption);
@@ -53,15 +65,25 @@ public:
     // Answer button "But<i>", or null.
     QPushButton* AnswerButton(int i) const;
 
+    // A series: each exercise, each answer, the step after it, the end.
+    void NeueAufgabe();
+    void AfterAnswer();
+    void ButtonAuswertung(int n, QObject* sender);
+    void BOkClick();
+    void BEndeClick() { Finito(); }
+    void Finito();
+    void PaintBox1Click();
+
     // Drawing into the window's pictures.
     void DrawScoreScale();
     void DrawScoreTally();
+    void ZeichneWinkel();
+    void ZeichneSchaetzung();
+    void DrawGeo();
+    RewardAnimation& Reward();
 
     // Called by the system's show and expose events; tests count on it.
     int PaintCount() const { return paintCount; }
-
-signals:
-    void answerButtonClicked(int number);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,10 +94,17 @@ protected:
 private:
     void FormClose();
     void CheckClick();
+    void MakeExercise(int mode);
+    void PlaceSetSquareExercise();
+    void PlaceEstimateButtons();
+    QString RandomReadableFont(const QString& word);
+    bool Edit1KeyPress(QKeyEvent* event);
     void SetOuterSize(int width, int height);
 
     QWidget* titleWindow;
     int paintCount = 0;
+    std::unique_ptr<RewardAnimation> reward;
+    QStringList fontFamilies;   // listed on the first praise word, not at start-up
 };
 
 } // namespace qd

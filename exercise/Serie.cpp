@@ -1,0 +1,414 @@
+// TForm2's part of a series: making each exercise, judging answers, the step after each answer and
+// the summary at the end.
+#include "app/Platform.h"
+#include "exercise/Serie.h"
+#include "exercise/aufgaben.h"
+#include "log/Ansi.h"
+#include "rewards/Lernprog.h"
+#include "rewards/RewardPlayer.h"
+#include "rewards/TTimer.h"
+
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QValidator>
+
+namespace qd {
+namespace {
+
+const QColor kSilver(192, 192, 192);
+
+int TextWidthIn(const QFont& font, const std::string& text)
+{
+    return QFontMetrics(font).horizontalAdvance(FromAnsi(text));
+}
+
+// Two decimals with the system's decimal separator.
+std::string TwoDecimals(double v)
+{
+    QString s = QString::number(v, 'f', 2);
+    s.replace('.', QLocale::system().decimalPoint());
+    return ToAnsi(s);
+}
+
+} // namespace
+
+void TForm2::NeueAufgabe()
+{
+    // 1.
+    S.AngleDrawn = false;
+    S.WrongMessage.clear();
+    Randomize();
+    Aufgabe.Key.clear();
+    Aufgabe.Text4.clear();
+    // 2.
+    int m = Aufgabe.Mode;
+    if (m == ModeKindsMixed) {
+        m = RandomRange(ModeKindsDrawn, ModeKindsNumeric);
+        Canvas c = PaintBox1->MakeCanvas();
+        c.SetBrushColor(kSilver);
+        c.SetBrushStyle(BrushStyle::Solid);
+        c.SetPenColor(kSilver);
+        c.Rectangle(0, 0, PaintBox1->width(), PaintBox1->height());
+        PaintBox1->Changed();
+    }
+    // 3.
+    Aufgabe.Counted = false;
+    do {
+        MakeExercise(m);
+    } while (Aufgabe.Key == S.PrevKey);
+    // 4.
+    S.PrevKey = Aufgabe.Key;
+    if (m == ModeSetSquare)
+        PlaceSetSquareExercise();
+    if (m == ModeEstimate)
+        PlaceEstimateButtons();
+    // 5.-6.
+    if (S.TypedAnswer) {
+        Aufgabe.Answer = Aufgabe.Key;
+        Edit1->clear();
+        if (isVisible())
+            Edit1->setFocus();
+    }
+    // 7.
+    S.StartTick = start();
+    S.NextPending = false;
+}
+
+void TForm2::MakeExercise(int m)
+{
+    const QFont windowFont = font();
+    switch (m) {
+    case ModeGreek: {
+        S.TypedAnswer = false;
+        const int n = RandomRange(1, 5);
+        Aufgabe.Key = Aufgabe.Answer = GreekKeys[n - 1];
+        Label1->SetCaption(Aufgabe.Key);
+        Label1->resize(50, Label1->height());
+        Label3->SetCaption("Wie hei\xDFt dieser\rBuchstabe?");
+        Label3->move(15, 35);
+        break;
+    }
+    case ModeKindsDrawn: {
+        S.TypedAnswer = false;
+        Aufgabe.Key = GreekKeys[RandomRange(1, 5) - 1];
+        ChooseAngle(S, Aufgabe.Answer);
+        Label1->SetFontSizePoints(22);
+        Label1->SetCaption(Aufgabe.Key);
+        Label1->setGeometry(7, 13, 40, Label1->height());
+        Aufgabe.Key = Aufgabe.Answer;
+        Label3->setGeometry(35, 25, 180, Label3->height());
+        Label3->SetCaption(" ist ein ... Winkel.");
+        ZeichneWinkel();
+        break;
+    }
+    case ModeKindsNumeric: {
+        S.TypedAnswer = false;
+        Aufgabe.Key = GreekKeys[RandomRange(1, 5) - 1];
+        Label1->SetFontPoints("Symbol", 22);
+        Label1->SetCaption(Aufgabe.Key);
+        Label1->setGeometry(7, 15, 40, Label1->height());
+        Label1->setVisible(true);
+        ChooseAngle(S, Aufgabe.Answer);
+        const std::string caption = "= " + std::to_string(S.Angle) + "\xB0  ist ein ... Winkel.";
+        Label3->move(35, 27);
+        Label3->SetCaption(caption);
+        Label3->resize(TextWidthIn(windowFont, caption), Label3->height());
+        Label3->AdjustSize();
+        Aufgabe.Key = Aufgabe.Answer;
+        break;
+    }
+    case ModeSetSquare: {
+        ChooseSetSquare(S);
+        const std::string question = "Wie viele Grad misst der rote Winkel?";
+        Label3->SetCaption(question);
+        Label3->setGeometry(120, 11, TextWidthIn(windowFont, question), Label3->height());
+        Label3->AdjustSize();
+        Label1->SetCaption("\xB0");
+        Label1->setGeometry(380, 19, 20, Label1->height());
+        Aufgabe.Key = GroupDigits(S.Angle);
+        S.WrongMessage = "Der genaue Wert ist " + Aufgabe.Key + "\xB0";
+        break;
+    }
+    case ModeFalseKinds: {
+        S.TypedAnswer = false;
+        for (int i = 1; i <= 6; ++i)
+            if (QPushButton* b = AnswerButton(i))
+                b->setText(FromAnsi(KindCaptions[i - 1]));
+        const int k = RandomRange(1, 12);
+        Aufgabe.Key = Aufgabe.Answer = FalseKinds[k - 1];
+        if (QPushButton* b = AnswerButton(RandomRange(1, 6)))
+            b->setText(FromAnsi(Aufgabe.Answer));
+        for (int pass = 0; pass < 100; ++pass)
+            for (int i = 1; i <= 5; ++i)
+                if (RandomReal() < 0.5) {
+                    QPushButton* a = AnswerButton(i);
+                    QPushButton* b = AnswerButton(i + 1);
+                    if (a && b) {
+                        const QString t = a->text();
+                        a->setText(b->text());
+                        b->setText(t);
+                    }
+                }
+        Label1->setFont(Label3->font());
+        Label1->SetFontPixels(Label3->FontName(), Label3->FontPixels());
+        const std::string one = "Eine der Winkelarten gibt es nicht.";
+        Label1->SetCaption(one);
+        Label1->setGeometry(25, 35, TextWidthIn(Label3->font(), one), Label1->height());
+        const std::string two = "Klicke auf die falsche Winkelart!";
+        Label3->SetCaption(two);
+        Label3->setGeometry(25, 70, TextWidthIn(Label3->font(), two), Label3->height());
+        Label3->AdjustSize();
+        Aufgabe.Key = PluralForm(Aufgabe.Key);
+        S.WrongMessage = "\"" + Aufgabe.Key + "\"  Winkel gibt es nicht!";
+        static const int tops[3] = {100, 181, 262};
+        for (int i = 1; i <= 6; ++i)
+            if (QPushButton* b = AnswerButton(i))
+                b->move((i <= 3 ? 15 : 215) + RandomRange(0, 139), tops[(i - 1) % 3] + RandomRange(0, 59));
+        break;
+    }
+    case ModeEstimate: {
+        S.TriesLeft = 3;
+        Aufgabe.Key = GreekKeys[RandomRange(1, 5) - 1];
+        Label1->SetFontPoints("Symbol", 22);
+        Label1->SetCaption(Aufgabe.Key);
+        Label1->setGeometry(7, 15, 40, Label1->height());
+        Label1->setVisible(false);
+        Label3->SetFontSizePoints(12);
+        const std::string measure = "Wie gro\xDF sch\xE4tzt du diesen Winkel?";
+        Label3->setGeometry(8, 15, TextWidthIn(Label3->font(), measure), 35);
+        Label3->SetCaption(measure + "\rDu hast vier Versuche!");
+        Label3->setVisible(true);
+        std::string answer;
+        ChooseAngle(S, answer);
+        Aufgabe.Key = std::to_string(S.Angle);
+        ZeichneWinkel();
+        const int w = TextWidthIn(Label3->font(), "999") + 20;
+        Edit1->setGeometry(GroupBox1->width() - w - 10, Label3->y() + 2, w, Edit1->height());
+        break;
+    }
+    default:
+        // no other mode is ever opened; an empty key would repeat forever, so make it unique
+        Aufgabe.Key = S.PrevKey + "#";
+        break;
+    }
+}
+
+void TForm2::PlaceSetSquareExercise()
+{
+    DrawGeo();
+    const int w = TextWidthIn(Label3->font(), "999") + 20;
+    Edit1->setGeometry(Label3->x() + Label3->width() + 20, 20, w, Edit1->height());
+    Label1->move(Edit1->x() + Edit1->width() + 5, Label1->y());
+    BOk->move(GroupBox1->width() - 100, GroupBox1->height() - 80);
+    BEnde->move(GroupBox1->width() - 100, GroupBox1->height() - 40);
+}
+
+void TForm2::PlaceEstimateButtons()
+{
+    BOk->move(GroupBox1->width() / 2 - 20 - BOk->width(), GroupBox1->height() - 40);
+    BEnde->move(GroupBox1->width() / 2 + 20, GroupBox1->height() - 40);
+}
+
+void TForm2::AfterAnswer()
+{
+    // 1.
+    {
+        Canvas c = ZeichenFlaeche->MakeCanvas();
+        c.SetPenColor(kSilver);
+        c.SetBrushColor(kSilver);
+        c.SetBrushStyle(BrushStyle::Solid);
+        c.Rectangle(0, 0, ZeichenFlaeche->width(), ZeichenFlaeche->height());
+        ZeichenFlaeche->Changed();
+    }
+    DrawScoreTally();
+    // 2.
+    if (S.WrongMessage.empty())
+        S.WrongMessage = "\rDas war leider falsch!\r\rVersuche eine andere L\xF6sung.";
+    // 3.
+    if (!S.LastAnswerRight) {
+        if (Aufgabe.Mode == ModeEstimate) {
+            S.WrongMessage = "Das waren zuviele Versuche!\rLetzte Sch\xE4tzung : " + ToAnsi(Edit1->text()) + "\xB0"
+                + "\r" + "Der genaue Wert : " + Aufgabe.Answer + "\xB0";
+            S.LastAnswerRight = true;
+            S.NextPending = true;
+        }
+        MessageBoxRequest r;
+        r.caption = "Information";
+        r.icon = QMessageBox::Information;
+        r.text = FromAnsi(S.WrongMessage + "\r\r\"" + Caption() + "\"").replace('\r', '\n');
+        r.parent = this;
+        ShowMessageBox(r);
+    }
+    // 4.
+    if (S.NextPending)
+        NeueAufgabe();
+    else
+        Edit1->selectAll();
+    // 5.
+    if (S.RightCount == 50 || S.WrongCount == 25)
+        Finito();
+}
+
+void TForm2::CheckClick()
+{
+    QObject* button = sender();
+    if (!button)
+        return;
+    // the number is the name from its fourth character on, at most two characters
+    const int n = button->objectName().mid(3, 2).toInt();
+    ButtonAuswertung(n, button);
+}
+
+void TForm2::ButtonAuswertung(int n, QObject* /*sender*/)
+{
+    // The clicked answer travels through the hidden answer field; the field's filter is for what the
+    // child types, not for the program's own answers (letters, captions).
+    QLineEdit* field = Edit1;
+    const QValidator* filter = field->validator();
+    field->setValidator(nullptr);
+    switch (Aufgabe.Mode) {
+    case ModeGreek:
+        if (n >= 1 && n <= 5)
+            Edit1->setText(GreekKeys[n - 1]);
+        break;
+    case ModeKindsDrawn:
+    case ModeKindsNumeric:
+    case ModeKindsMixed:
+        Edit1->setText(QString::number(n));
+        break;
+    case ModeFalseKinds:
+        if (QPushButton* b = AnswerButton(n))
+            Edit1->setText(b->text());
+        break;
+    default:
+        break;
+    }
+    field->setValidator(filter);
+    BOkClick();
+}
+
+void TForm2::BOkClick()
+{
+    // 1.
+    const std::string answer = ToAnsi(Edit1->text());
+    if (answer.empty())
+        return;
+    // 2.
+    ActionLabel->setVisible(true);
+    ActionLabel->SetFontSizePoints(20);
+    // 3.-5.
+    if (answer == Aufgabe.Answer) {
+        if (!Aufgabe.Counted)
+            ++S.RightCount;
+        S.LastAnswerRight = true;
+        S.NextPending = true;
+        Reward().Start();
+        const int i = RandomRange(0, 20);
+        const std::string word = Aufgabe.Counted ? "Jetzt stimmt es!" : PraiseWords[i];
+        ActionLabel->SetCaption(word);
+        ActionLabel->SetFontPixels(RandomReadableFont(FromAnsi(word)), ActionLabel->FontPixels());
+        S.LastThinkTime = stop(S.StartTick) / 1000.0;
+        S.TotalThinkTime += S.LastThinkTime;
+        ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit: "
+                              + TwoDecimals(S.TotalThinkTime / std::max(S.RightCount, 1)) + " sec ");
+    } else {
+        if (S.TriesLeft != 0) {
+            --S.TriesLeft;
+            ZeichneWinkel();
+            ZeichneSchaetzung();
+            ActionLabel->SetCaption(std::to_string(3 - S.TriesLeft) + ". Versuch!");
+        } else {
+            if (!Aufgabe.Counted)
+                ++S.WrongCount;
+            Aufgabe.Counted = true;
+            Timer1.SetEnabled(false);
+            S.LastAnswerRight = false;
+            ActionLabel->SetCaption(FailureWords[RandomRange(0, 15)]);
+        }
+        S.NextPending = false;
+    }
+    // 6. shrink the word until it fits the answer group (never below size 1)
+    while (ActionLabel->x() + ActionLabel->width() > GroupBox2->width() - 2 && ActionLabel->FontPixels() > 1)
+        ActionLabel->SetFontPixels(ActionLabel->FontName(), ActionLabel->FontPixels() - 1);
+    // 7.
+    AfterAnswer();
+}
+
+QString TForm2::RandomReadableFont(const QString& word)
+{
+    // Only fonts for Latin writing that have every character of the word, so the child can read it.
+    if (fontFamilies.isEmpty())
+        fontFamilies = QFontDatabase::families(QFontDatabase::Latin);
+    QStringList usable;
+    for (const QString& family : fontFamilies) {
+        if (QFontDatabase::isPrivateFamily(family))
+            continue;
+        QFont f(family);
+        f.setPixelSize(20);
+        const QFontMetrics fm(f);
+        bool all = true;
+        for (QChar ch : word)
+            if (!ch.isSpace() && !fm.inFont(ch)) {
+                all = false;
+                break;
+            }
+        if (all && QFontInfo(f).family() == family)
+            usable << family;
+    }
+    if (usable.isEmpty())
+        return "Arial";
+    return usable.at(Random(int(usable.size())));
+}
+
+void TForm2::Finito()
+{
+    // 1.
+    for (int i = 1; i <= S.ButtonCount; ++i)
+        if (QPushButton* b = AnswerButton(i))
+            b->setVisible(false);
+    // 2.
+    if (S.TotalThinkTime == 0.0) {
+        S.LastThinkTime = stop(S.StartTick) / 1000.0;
+        S.TotalThinkTime += S.LastThinkTime;
+    }
+    // 3.
+    if (S.RightCount + S.WrongCount == 0) {
+        close();
+        return;
+    }
+    // 4.
+    BilanzTitel->move(15, 29);
+    BilanzTitel->SetFontSizePoints(18);
+    BilanzTitel->SetCaption("\"" + Caption() + "\"");
+    while (BilanzTitel->width() > GroupBox1->width() - 5 && BilanzTitel->FontPixels() > 1)
+        BilanzTitel->SetFontPixels(BilanzTitel->FontName(), BilanzTitel->FontPixels() - 1);
+    // 5.
+    const double average = S.TotalThinkTime / std::max(S.RightCount, 1);
+    const std::string date = ToAnsi(QLocale::system().toString(Now().date(), QLocale::ShortFormat));
+    BilanzText->SetCaption("So hast du am " + date + " gerechnet:" + "\r\r" + std::to_string(S.RightCount)
+                           + " richtig gel\xF6ste Aufgaben" + "\r" + std::to_string(S.WrongCount)
+                           + " falsch gel\xF6ste Aufgaben" + "\r" + TwoDecimals(average)
+                           + " sec durchschnittliche Bedenkzeit");
+    BilanzText->move(15, 80);
+    // 6.
+    BilanzOk->setVisible(true);
+    BilanzOk->setFocus();
+    BilanzOk->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);
+    // 7.
+    for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Label1, Label3, BOk, BEnde, PaintBox1})
+        w->setVisible(false);
+    BilanzTitel->setVisible(true);
+    BilanzText->setVisible(true);
+    // 8.
+    if (SeriesEnded)
+        SeriesEnded(S, BilanzTitel->Caption());
+}
+
+void TForm2::PaintBox1Click()
+{
+    if (S.AngleDrawn)
+        ZeichneWinkel();
+}
+
+} // namespace qd

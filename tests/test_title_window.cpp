@@ -1,0 +1,154 @@
+// The title window: its menu tree, its place on the screen, the two information dialogs, and the
+// hand-over of each mode to the exercise window.
+#include "app/Main.h"
+#include "app/Platform.h"
+#include "exercise/Aufgabe.h"
+#include "exercise/aufgaben.h"
+#include "log/Ansi.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace qd;
+
+namespace {
+
+struct ScreenSizeGuard {
+    explicit ScreenSizeGuard(QSize s) { SetScreenSize(s); }
+    ~ScreenSizeGuard() { SetScreenSize({}); }
+};
+
+struct MessageRecorder {
+    std::vector<MessageBoxRequest> boxes;
+    MessageRecorder() { SetMessageHandler([this](const MessageBoxRequest& r) { boxes.push_back(r); }); }
+    ~MessageRecorder() { SetMessageHandler({}); }
+};
+
+QStringList Captions(QMenu* menu)
+{
+    QStringList out;
+    for (QAction* a : menu->actions())
+        out << (a->isSeparator() ? QString("-") : a->text() + (a->isVisible() ? "" : " (hidden)"));
+    return out;
+}
+
+} // namespace
+
+TEST(TitleWindow, MenuTreeHasTheDesignedCaptionsAndAccessKeys)
+{
+    TTitelBild w(false);
+    QStringList top;
+    for (QAction* a : w.menuBar()->actions())
+        top << a->text();
+    EXPECT_EQ(top, QStringList({"&Grundlagen", "&Winkelarten", "Pr&ogramm", "&Ende"}));
+    EXPECT_EQ(Captions(w.Mal1), QStringList({"&griechische Buchstaben", "\"&falsche\" Winkelarten", "-",
+                                             "Winkel &ablesen", QString::fromUtf8("Winkel &schätzen")}));
+    EXPECT_EQ(Captions(w.Winkelarten1), QStringList({"&grafisch", "&numerisch", "ge&mischt"}));
+    EXPECT_EQ(Captions(w.Verschiedenes1),
+              QStringList({"&Info", QString::fromUtf8("&Tipps zum Üben"), "&Protokoll zeigen (hidden)"}));
+    EXPECT_EQ(w.Ende1->menu(), nullptr) << "\"&Ende\" is an item of the bar itself";
+    EXPECT_EQ(w.windowTitle(), "Quindaro v1.0");
+}
+
+TEST(TitleWindow, LogItemIsVisibleOnlyWithTheLogEnabled)
+{
+    TTitelBild on(true), off(false);
+    EXPECT_TRUE(on.Protokoll->isVisible());
+    EXPECT_FALSE(off.Protokoll->isVisible());
+    int shown = 0;
+    on.ShowLog = [&] { ++shown; };
+    on.Protokoll->trigger();
+    EXPECT_EQ(shown, 1);
+}
+
+TEST(TitleWindow, IsCentredOnTheScreen)
+{
+    const struct { QSize screen; QPoint place; } cases[] = {
+        {{800, 600}, {96, 90}}, {{1024, 768}, {208, 174}}, {{1920, 1080}, {656, 330}}};
+    for (const auto& k : cases) {
+        ScreenSizeGuard g(k.screen);
+        TTitelBild w(false);
+        EXPECT_EQ(w.pos(), k.place) << k.screen.width();
+        EXPECT_EQ(w.size(), QSize(608, 420));
+        EXPECT_EQ(w.Image1->geometry(), QRect(0, 0, 608, 420));
+        ASSERT_NE(w.Image1->pixmap().isNull(), true) << "title picture missing";
+    }
+}
+
+TEST(TitleWindow, InformationDialogsShowTheirTextsAtTheDesignedPlace)
+{
+    MessageRecorder rec;
+    TTitelBild w(false);
+    w.findChild<QAction*>("Info1")->trigger();
+    w.findChild<QAction*>("Ueben")->trigger();
+    ASSERT_EQ(rec.boxes.size(), 2u);
+    for (const MessageBoxRequest& b : rec.boxes) {
+        EXPECT_EQ(b.caption, "Information");
+        EXPECT_EQ(b.icon, QMessageBox::Information);
+        EXPECT_EQ(b.topLeft, QPoint(50, 50));
+    }
+    const QStringList info = rec.boxes[0].text.split('\n');
+    ASSERT_EQ(info.size(), 17);
+    EXPECT_EQ(info[0], "Quindaro     Version 1.1");
+    EXPECT_EQ(info[5], "Fehlermeldungen, Anregungen, Bemerkungen und Kommentare zu");
+    EXPECT_TRUE(info[7].startsWith("       ") && info[7].contains("@example.org"));
+    EXPECT_TRUE(info[10].startsWith("          ") && info[10].contains("example.org"));
+    EXPECT_EQ(info[14], QString::fromUtf8("Viel Spaß beim Üben!"));
+
+    const QStringList tips = rec.boxes[1].text.split('\n');
+    ASSERT_EQ(tips.size(), 27) << "26 lines, each ended by a line break";
+    EXPECT_EQ(tips[0], QString::fromUtf8("Wie du mit diesem Lernprogrammen üben kannst!"));
+    EXPECT_EQ(tips[8], QString::fromUtf8("deine Ergebnisse! Du wirst feststellen, dass sich deine Leistungen "));
+    EXPECT_EQ(tips[25], QString::fromUtf8("Es ist besser, täglich 20 Minuten zu üben, als einmal pro Woche zwei Stunden!"));
+    EXPECT_EQ(tips[26], "");
+}
+
+TEST(TitleWindow, EndItemClosesTheWindow)
+{
+    TTitelBild w(false);
+    w.show();
+    int closed = 0;
+    QObject::connect(&w, &TTitelBild::closed, [&] { ++closed; });
+    w.Ende1->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(TitleWindow, EachModeItemOpensTheExerciseWindowWithItsCaptionAndCode)
+{
+    ScreenSizeGuard g({1024, 768});
+    const struct { const char* item; int mode; QString caption; } cases[] = {
+        {"greek", 101, "Griechische Buchstaben"},
+        {"grafisch2", 102, "Winkelarten (grafisch)"},
+        {"grafisch1", 103, "Winkelarten (numerisch)"},
+        {"gemischt1", 104, "Winkelarten (gemischt)"},
+        {"WinkelAblesen", 105, "Winkel mit dem Geodreieck ablesen"},
+        {"falscheWinkelarten1", 106, "falsche Winkelarten"},
+        {"Schaetzen", 109, QString::fromUtf8("Winkel schätzen")},
+    };
+    TTitelBild title(false);
+    TForm2 form(&title);
+    title.SetExerciseWindow(&form);
+    title.show();
+    for (const auto& k : cases) {
+        bool sawModal = false, titleHidden = false;
+        QString caption;
+        QTimer::singleShot(0, &form, [&] {
+            sawModal = form.isVisible() && form.isModal();
+            titleHidden = !title.isVisible();
+            caption = form.windowTitle();
+            form.move(40, 70);   // the child moved the window
+            form.close();
+        });
+        title.findChild<QAction*>(k.item)->trigger();
+        EXPECT_EQ(Aufgabe.Mode, k.mode) << k.item;
+        EXPECT_EQ(caption, k.caption) << k.item;
+        EXPECT_TRUE(sawModal) << k.item;
+        EXPECT_TRUE(titleHidden) << k.item;
+        EXPECT_TRUE(title.isVisible()) << "title window back after " << k.item;
+        EXPECT_EQ(title.pos(), QPoint(40, 70)) << "title window stands where the exercise window stood";
+    }
+}
