@@ -1,10 +1,13 @@
 #include "exercise/SeriesRecord.h"
 
+#include "app/Platform.h"
+#include "exercise/Aufgabe.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/PracticeLog.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -59,6 +62,16 @@ void LogSeries(const std::string& record, int right, int wrong)
 {
     if (ShouldLog(LogEnabled, MinimumLog, right, wrong))
         AppendLogLine(LogFolder, "qd.log", record);
+}
+
+void WriteSeriesRecord(const SeriesState& series, const std::string& summaryTitle)
+{
+    if (!ShouldLog(LogEnabled, MinimumLog, series.RightCount, series.WrongCount))
+        return;
+    const std::string title = summaryTitle.size() >= 2 ? summaryTitle.substr(1, summaryTitle.size() - 2) : "";
+    const double average = series.TotalThinkTime / std::max(series.RightCount, 1);
+    LogSeries(SeriesRecord(Now(), series.RightCount, series.WrongCount, average, title, SystemDecimalSeparator()),
+              series.RightCount, series.WrongCount);
 }
 
 } // namespace qd

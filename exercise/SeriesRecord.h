@@ -10,6 +10,8 @@
 
 namespace qd {
 
+struct SeriesState;
+
 // "dd.mm.yy hh:nn:ss" + " %2d ok  " + "%2d falsch  " + "%3d" + "% " + "%5.2f sec" + "  " + title.
 // The average is cut to 0 .. 99.99 so that it keeps its 5 places; the percentage is right * 100 /
 // (right + wrong) rounded toward zero (0 when nothing was counted). Windows-1252 bytes.
@@ -25,5 +27,10 @@ bool ShouldLog(bool logEnabled, int minimumLog, int right, int wrong);
 // The summary's last step: appends the record to "qd.log" in the configured log folder when
 // ShouldLog holds for the configured values. Failures are reported by the log writer itself.
 void LogSeries(const std::string& record, int right, int wrong);
+
+// The whole last step of the summary, fit for TForm2::SeriesEnded: the record of the series
+// (time stamp now, average TotalThinkTime / max(RightCount, 1), the system's decimal separator, the
+// summary title without its enclosing quotes) handed to LogSeries.
+void WriteSeriesRecord(const SeriesState& series, const std::string& summaryTitle);
 
 } // namespace qd

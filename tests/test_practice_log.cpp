@@ -2,6 +2,7 @@
 // scrambling, appending and reading back, the read-only state between writes, the old plain log, and
 // the faults a log of weeks must survive: a write that fails part way, a last line cut off by a
 // crash, and two copies of the program appending at once.
+#include "exercise/Aufgabe.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
@@ -182,6 +183,23 @@ TEST_F(LogFolderTest, LogSeriesUsesTheConfiguredFolderAndMinimum)
     std::vector<std::string> lines;
     EXPECT_TRUE(ReadLogLines("qd.log", lines));
     EXPECT_EQ(lines, std::vector<std::string>{"ten"});
+
+    // The summary's hook: the series state and the quoted summary title.
+    LogEnabled = true;
+    SetNowSource([] { return At(7, 12, 2026, 17, 5, 41); });
+    SeriesState series;
+    series.RightCount = 12;
+    series.WrongCount = 3;
+    series.TotalThinkTime = 54.84;
+    WriteSeriesRecord(series, "\"Winkel sch\xE4tzen\"");
+    series.RightCount = 5;
+    series.WrongCount = 4;
+    WriteSeriesRecord(series, "\"too short\"");
+    SetNowSource({});
+    EXPECT_TRUE(ReadLogLines("qd.log", lines));
+    const std::string average = std::string(" 4") + SystemDecimalSeparator() + "57";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "ten", "07.12.26 17:05:41 12 ok   3 falsch   80% " + average + " sec  Winkel sch\xE4tzen"}));
 
     LogFolder = savedFolder;
     LogEnabled = savedEnabled;
