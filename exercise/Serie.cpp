@@ -308,7 +308,7 @@ void TForm2::BOkClick()
         const int i = RandomRange(0, 20);
         const std::string word = Aufgabe.Counted ? "Jetzt stimmt es!" : PraiseWords[i];
         ActionLabel->SetCaption(word);
-        ActionLabel->SetFontPixels(RandomReadableFont(FromAnsi(word)), ActionLabel->FontPixels());
+        ActionLabel->SetFontPoints(RandomReadableFont(FromAnsi(word)), ActionLabel->FontPoints());
         S.LastThinkTime = stop(S.StartTick) / 1000.0;
         S.TotalThinkTime += S.LastThinkTime;
         ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit: "
@@ -330,8 +330,8 @@ void TForm2::BOkClick()
         S.NextPending = false;
     }
     // 6. shrink the word until it fits the answer group (never below size 1)
-    while (ActionLabel->x() + ActionLabel->width() > GroupBox2->width() - 2 && ActionLabel->FontPixels() > 1)
-        ActionLabel->SetFontPixels(ActionLabel->FontName(), ActionLabel->FontPixels() - 1);
+    while (ActionLabel->x() + ActionLabel->width() > GroupBox2->width() - 2 && ActionLabel->FontPoints() > 1)
+        ActionLabel->SetFontSizePoints(ActionLabel->FontPoints() - 1);
     // 7.
     AfterAnswer();
 }
@@ -388,8 +388,8 @@ void TForm2::Finito()
     BilanzTitel->move(15, 29);
     BilanzTitel->SetFontSizePoints(18);
     BilanzTitel->SetCaption("\"" + Caption() + "\"");
-    while (BilanzTitel->width() > GroupBox1->width() - 5 && BilanzTitel->FontPixels() > 1)
-        BilanzTitel->SetFontPixels(BilanzTitel->FontName(), BilanzTitel->FontPixels() - 1);
+    while (BilanzTitel->width() > GroupBox1->width() - 5 && BilanzTitel->FontPoints() > 1)
+        BilanzTitel->SetFontSizePoints(BilanzTitel->FontPoints() - 1);
     // 5.
     const double average = S.TotalThinkTime / std::max(S.RightCount, 1);
     const std::string date = ToAnsi(QLocale::system().toString(Now().date(), QLocale::ShortFormat));

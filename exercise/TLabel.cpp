@@ -26,6 +26,7 @@ void TLabel::SetCaption(const std::string& text)
 
 void TLabel::SetFontPixels(const QString& family, int pixels)
 {
+    fontPoints = 0;
     fontName = family;
     QFont f(FamilyFor(family));
     f.setPixelSize(std::max(1, pixels));
@@ -33,9 +34,13 @@ void TLabel::SetFontPixels(const QString& family, int pixels)
     Refresh();
 }
 
-void TLabel::SetFontPoints(const QString& family, int points) { SetFontPixels(family, PointsToPixels(points)); }
+void TLabel::SetFontPoints(const QString& family, int points)
+{
+    SetFontPixels(family, PointsToPixels(points));
+    fontPoints = points;
+}
 
-void TLabel::SetFontSizePoints(int points) { SetFontPixels(fontName, PointsToPixels(points)); }
+void TLabel::SetFontSizePoints(int points) { SetFontPoints(fontName, points); }
 
 int TLabel::FontPixels() const { return font().pixelSize(); }
 

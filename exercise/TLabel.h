@@ -21,6 +21,7 @@ public:
     void SetFontSizePoints(int points);
     QString FontName() const { return fontName; }
     int FontPixels() const;
+    int FontPoints() const { return fontPoints; }   // 0 when the font was given in pixels
 
     bool AutoSize = true;
     void SetWordWrap(bool on);
@@ -30,6 +31,7 @@ private:
     void Refresh();
     std::string caption;
     QString fontName;
+    int fontPoints = 0;
 };
 
 } // namespace qd
