@@ -102,6 +102,9 @@ TForm2::TForm2(QWidget* title)
     BilanzText = MakeLabel(GroupBox1, "BilanzText", "", {112, 16, 79, 21}, "Times New Roman", 19);
     PaintBox1 = new PaintSurface(GroupBox1, "PaintBox1");
     PaintBox1->setGeometry(16, 48, 225, 217);
+    // The drawing area shows only what is drawn into it; texts and controls of the group that reach
+    // into it stay readable above it.
+    PaintBox1->lower();
     BOk = MakeButton(GroupBox1, "BOk", "&Okay", {336, 312, 75, 25});
     BOk->setDefault(true);
     BEnde = MakeButton(GroupBox1, "BEnde", "&Ende", {336, 352, 75, 25});
