@@ -71,6 +71,7 @@ TTitelBild::TTitelBild(bool logEnabled)
     auto* bar = new QMenuBar(this);
     bar->setObjectName("MainMenu1");
     bar->setNativeMenuBar(false);
+    bar->setAccessibleName(QString::fromUtf8("Hauptmenü"));
     setMenuBar(bar);
 
     struct ModeItem { QMenu** menu; const char* name; const char* caption; int mode; };
