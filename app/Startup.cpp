@@ -7,6 +7,8 @@
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
+#include "log/Logbuch.h"
+#include "exercise/SeriesRecord.h"
 
 #include <QApplication>
 #include <QFont>
@@ -110,6 +112,12 @@ int RunProgram(int argc, char** argv)
     TTitelBild titelBild(LogEnabled);
     TForm2 form2(&titelBild);
     titelBild.SetExerciseWindow(&form2);
+    form2.SeriesEnded = WriteSeriesRecord;
+    TLogbuch logbuch;
+    titelBild.ShowLog = [&logbuch] {
+        logbuch.ShowLogFile("qd.log");
+        logbuch.exec();
+    };
 
     // 7. the event loop runs until the main window is closed
     if (backGr) {

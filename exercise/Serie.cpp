@@ -11,6 +11,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QLocale>
 #include <QValidator>
 
@@ -337,27 +338,33 @@ void TForm2::BOkClick()
     AfterAnswer();
 }
 
-QString TForm2::RandomReadableFont(const QString& word)
+QStringList ReadableFonts(const QString& word)
 {
-    // Only fonts for Latin writing that have every character of the word, so the child can read it.
-    if (fontFamilies.isEmpty())
-        fontFamilies = QFontDatabase::families(QFontDatabase::Latin);
+    // The installed fonts are listed on the first praise word, not at start-up.
+    static const QStringList families = QFontDatabase::families(QFontDatabase::Latin);
     QStringList usable;
-    for (const QString& family : fontFamilies) {
-        if (QFontDatabase::isPrivateFamily(family))
+    for (const QString& family : families) {
+        if (QFontDatabase::isPrivateFamily(family)
+            || QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
             continue;
         QFont f(family);
         f.setPixelSize(20);
-        const QFontMetrics fm(f);
-        bool all = true;
-        for (QChar ch : word)
-            if (!ch.isSpace() && !fm.inFont(ch)) {
-                all = false;
-                break;
-            }
-        if (all && QFontInfo(f).family() == family)
+        if (QFontInfo(f).family() != family)
+            continue;
+        const QRawFont raw = QRawFont::fromFont(f);
+        const QList<quint32> probe = raw.glyphIndexesForString(QString::fromUtf8("a\u03B1"));
+        if (probe.size() == 2 && probe[0] != 0 && probe[0] == probe[1])
+            continue;   // Latin letters drawn as Greek ones
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(word).remove(' '));
+        if (!glyphs.isEmpty() && !glyphs.contains(0))
             usable << family;
     }
+    return usable;
+}
+
+QString TForm2::RandomReadableFont(const QString& word)
+{
+    const QStringList usable = ReadableFonts(word);
     if (usable.isEmpty())
         return "Arial";
     return usable.at(Random(int(usable.size())));

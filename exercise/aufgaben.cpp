@@ -136,10 +136,6 @@ TForm2::TForm2(QWidget* title)
     // FormCreate: the reward pictures live as long as the window
     reward = std::make_unique<RewardAnimation>(Timer1, ZeichenFlaeche, ActionLabel);
 
-    // FormPaint belongs to the system's show and expose events of the window itself, not to the
-    // toolkit repainting a child whose text changed.
-    winId();
-    windowHandle()->installEventFilter(this);
 }
 
 TForm2::~TForm2() = default;
@@ -273,6 +269,9 @@ void TForm2::WindowInit()
 void TForm2::FormPaint()
 {
     ++paintCount;
+    // The drawing area keeps nothing over a repaint of the window: what it shows afterwards is what
+    // the steps below draw again (the angle or the set square, never an estimate).
+    PaintBox1->Erase();
     if (titleWindow)
         titleWindow->hide();
     DrawScoreScale();
@@ -314,7 +313,17 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm2::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
+void TForm2::showEvent(QShowEvent* event)
+{
+    // FormPaint belongs to the system's show and expose events of the window itself, not to the
+    // toolkit repainting a child whose text changed. The native window exists from the first show
+    // on; making it only then keeps start-up light.
+    if (windowHandle() && !exposeWatched) {
+        windowHandle()->installEventFilter(this);
+        exposeWatched = true;
+    }
+    QDialog::showEvent(event);
+}
 
 bool TForm2::Edit1KeyPress(QKeyEvent* event)
 {

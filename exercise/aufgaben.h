@@ -104,8 +104,8 @@ private:
 
     QWidget* titleWindow;
     int paintCount = 0;
+    bool exposeWatched = false;
     std::unique_ptr<RewardAnimation> reward;
-    QStringList fontFamilies;   // listed on the first praise word, not at start-up
 };
 
 } // namespace qd

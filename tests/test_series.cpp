@@ -382,3 +382,35 @@ TEST_F(SeriesFixture, AnswerFieldTakesOnlyDigitsAndCommas)
     form->Edit1->insert(QString::fromUtf8("٣٤")); // other digits than 0-9 do not count
     EXPECT_EQ(form->Edit1->text(), "");
 }
+
+TEST_F(SeriesFixture, TwentySeriesLeaveTheWindowAsTheyFoundIt)
+{
+    const auto widgets = [&] { return form->findChildren<QObject*>().size(); };
+    Open(101);
+    form->close();
+    const qsizetype before = widgets();
+    const int modes[] = {101, 102, 103, 104, 105, 106, 109};
+    for (int i = 0; i < 20; ++i) {
+        Open(modes[i % 7]);
+        for (int k = 0; k < 4; ++k) {
+            AnswerRight();
+            AnswerWrong();
+        }
+        form->Finito();
+        form->BilanzOk->click();
+        ASSERT_FALSE(form->isVisible());
+        EXPECT_EQ(widgets(), before) << "series " << i;
+    }
+    EXPECT_EQ(summaries, 20);
+}
+
+TEST(PraiseFont, OnlyFontsThatShowTheWholeWordAsItIs)
+{
+    for (const char* word : PraiseWords) {
+        const QStringList fonts = ReadableFonts(FromAnsi(word));
+        EXPECT_TRUE(fonts.contains("Liberation Sans")) << word;
+        for (const char* unreadable : {"Standard Symbols PS", "D050000L"})
+            EXPECT_FALSE(fonts.contains(unreadable)) << word << " in " << unreadable;
+    }
+    EXPECT_FALSE(ReadableFonts(QString::fromUtf8("Großartig!")).isEmpty());
+}
