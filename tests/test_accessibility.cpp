@@ -5,6 +5,7 @@
 
 #include "app/Main.h"
 #include "exercise/Canvas.h"
+#include "log/Logbuch.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -21,11 +22,12 @@ QString Describe(QAccessibleInterface* iface)
         + " role " + QString::number(iface->role());
 }
 
-// Every visible node below `root` that is not a bare container must have a name.
+// Every visible node below `root` that is not a bare container must have a name. The toolkit's
+// scroll bars are told by their role and orientation.
 void ExpectNamesEverywhere(QAccessibleInterface* root, int* named)
 {
     ASSERT_NE(root, nullptr);
-    if (root->state().invisible)
+    if (root->state().invisible || root->role() == QAccessible::ScrollBar)
         return;
     if (root->role() != QAccessible::Client) {
         EXPECT_FALSE(root->text(QAccessible::Name).trimmed().isEmpty()) << "no name: " << Describe(root).toStdString();
@@ -134,7 +136,7 @@ TEST_F(Accessibility, MixedModeDescriptionFollowsTheClearedDrawing)
     EXPECT_TRUE(sawDrawn && sawNumeric);
 }
 
-TEST(AccessibilityTitle, TitleWindowIsNamedAndHasTheProgramIcon)
+TEST(AccessibilityOtherWindows, TitleWindowAndLogViewerAreNamedAndHaveTheProgramIcon)
 {
     TTitelBild t(true);
     t.show();
@@ -146,6 +148,14 @@ TEST(AccessibilityTitle, TitleWindowIsNamedAndHasTheProgramIcon)
     EXPECT_FALSE(t.windowIcon().isNull());
     EXPECT_EQ(t.windowIcon().availableSizes().size(), 7);
     EXPECT_EQ(t.windowIcon().pixmap(128).size(), QSize(128, 128));
+
+    TLogbuch log;
+    log.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&log));
+    named = 0;
+    ExpectNamesEverywhere(Of(&log), &named);
+    EXPECT_GE(named, 3) << "window, text area, button";
+    EXPECT_EQ(log.windowIcon().cacheKey(), t.windowIcon().cacheKey()) << "the same picture";
 }
 
 // --- keyboard only -------------------------------------------------------------------------------
