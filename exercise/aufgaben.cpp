@@ -332,8 +332,15 @@ bool TForm2::Edit1KeyPress(QKeyEvent* event)
         Finito();
         return true;
     }
+    // Enter in the answer field is BOk's, the default button. Handled here because the toolkit's
+    // default role wanders to the button that last had the focus and can stay with one that has
+    // since been hidden (BilanzOk) or deleted (an answer button), and then Enter would do nothing.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BOk->isVisible()) {
+        BOk->click();
+        return true;
+    }
     // Edit1KeyPress: of the typed characters only digits, comma and backspace get through. Keys
-    // without text (arrows, Enter, Delete) and shortcuts keep working; pasted text is filtered by
+    // without text (arrows, Delete) and shortcuts keep working; pasted text is filtered by
     // the validator.
     const QString text = event->text();
     if (text.isEmpty() || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy)

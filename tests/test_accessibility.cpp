@@ -222,9 +222,16 @@ TEST_F(Keyboard, SharedAccessKeyMovesTheFocusAndSpaceAnswers)
 
 TEST_F(Keyboard, TypedModesSeriesWithDigitsEnterAndEscape)
 {
+    // First a series in a button mode, whose answer buttons take the focus (and with it the
+    // role of the default button) and are deleted when the window closes: Enter must still
+    // confirm the typed answers of the next series in the same window.
+    OpenActive(ModeKindsDrawn);
+    Press(QKeySequence::mnemonic(form->AnswerButton(RightButton())->text()));
+    ASSERT_TRUE(WaitFor([&] { return form->S.RightCount == 1; }));
+    form->AnswerButton(RightButton())->setFocus(Qt::TabFocusReason);
+    form->close();
     for (int mode : {ModeSetSquare, ModeEstimate}) {
         SCOPED_TRACE(mode);
-        form = std::make_unique<TForm2>(&title);
         OpenActive(mode);
         ASSERT_EQ(Focus(), form->Edit1) << "the answer field waits for the digits";
         for (int round = 0; round < 2; ++round) {
