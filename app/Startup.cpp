@@ -81,6 +81,12 @@ private:
 
 } // namespace
 
+bool IsBackgroundMode(int argc, const char* const* argv)
+{
+    // only the whole first argument, exactly
+    return argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
+}
+
 int RunProgram(int argc, char** argv)
 {
     // 1. configuration  (read before anything else, even by a copy that then stops)
@@ -105,7 +111,7 @@ int RunProgram(int argc, char** argv)
     SetUpLookAndFeel(app);
 
     // 5.-6. the windows, in this order; the first one is the main window
-    const bool background = argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
+    const bool background = IsBackgroundMode(argc, argv);
     std::unique_ptr<TBackGr> backGr;
     if (background)
         backGr = std::make_unique<TBackGr>();

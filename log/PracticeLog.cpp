@@ -102,6 +102,16 @@ private:
     struct sigaction old_ {};
 };
 
+// read() that is not put off by a signal arriving meanwhile.
+ssize_t ReadSome(int fd, char* buf, size_t size)
+{
+    ssize_t n;
+    do
+        n = ::read(fd, buf, size);
+    while (n < 0 && errno == EINTR);
+    return n;
+}
+
 bool WriteAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
@@ -132,9 +142,7 @@ bool IsOldFormat(const std::string& path)
     char first[3];
     size_t got = 0;
     while (got < sizeof first) {
-        const ssize_t n = ::read(in.get(), first + got, sizeof first - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadSome(in.get(), first + got, sizeof first - got);
         if (n < 0)
             ThrowErrno(path);
         if (n == 0)
@@ -265,9 +273,7 @@ bool ReadLogLines(const std::string& folder, const std::string& fileName, std::v
         data.reserve(size_t(st.st_size));
     char buf[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(in.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const ssize_t n = ReadSome(in.get(), buf, sizeof buf);
         if (n < 0)
             ThrowErrno(path);
         if (n == 0)
