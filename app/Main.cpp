@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/Platform.h"
+#include "app/ProgramIcon.h"
 #include "app/TitlePicture.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/aufgaben.h"
@@ -64,11 +65,13 @@ TTitelBild::TTitelBild(bool logEnabled)
 {
     setObjectName("TitelBild");
     setWindowTitle("Quindaro v1.0");
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     auto* bar = new QMenuBar(this);
     bar->setObjectName("MainMenu1");
     bar->setNativeMenuBar(false);
+    bar->setAccessibleName(QString::fromUtf8("Hauptmenü"));
     setMenuBar(bar);
 
     struct ModeItem { QMenu** menu; const char* name; const char* caption; int mode; };
@@ -101,6 +104,8 @@ TTitelBild::TTitelBild(bool logEnabled)
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setScaledContents(true);
+    Image1->setAccessibleName("Titelbild");
+    Image1->setAccessibleDescription(QString::fromUtf8("Quindaro: Winkel üben mit dem Geodreieck"));
     setCentralWidget(new QWidget(this));
     Image1->setParent(centralWidget());
 

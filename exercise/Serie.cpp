@@ -2,6 +2,7 @@
 // the summary at the end.
 #include "app/Platform.h"
 #include "exercise/Serie.h"
+#include "exercise/Spoken.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 #include "rewards/Lernprog.h"
@@ -52,6 +53,7 @@ void TForm2::NeueAufgabe()
         c.SetPenColor(kSilver);
         c.Rectangle(0, 0, PaintBox1->width(), PaintBox1->height());
         PaintBox1->Changed();
+        PaintBox1->setAccessibleDescription(NoDrawingText());
     }
     // 3.
     Aufgabe.Counted = false;

@@ -3,6 +3,7 @@
 #include "exercise/Canvas.h"
 #include "log/Ansi.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 
 namespace qd {
@@ -20,8 +21,19 @@ TLabel::TLabel(QWidget* parent, const QString& name, const std::string& text) : 
 
 void TLabel::SetCaption(const std::string& text)
 {
+    const QString before = QLabel::text();
     caption = text;
     Refresh();
+    if (Announced) {
+        // QLabel reports a changed text by itself; the same word twice must be heard twice.
+        if (QLabel::text() == before) {
+            QAccessibleEvent changed(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+        emit announced(QLabel::text());
+    }
 }
 
 void TLabel::SetFontPixels(const QString& family, int pixels)

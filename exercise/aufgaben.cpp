@@ -1,7 +1,9 @@
 #include "exercise/aufgaben.h"
 
 #include "app/Platform.h"
+#include "app/ProgramIcon.h"
 #include "exercise/ScoreBar.h"
+#include "exercise/Spoken.h"
 #include "rewards/RewardPlayer.h"
 #include "rewards/TTimer.h"
 #include "log/Ansi.h"
@@ -132,6 +134,7 @@ TForm2::TForm2(QWidget* title)
     connect(PaintBox1, &PaintSurface::clicked, this, &TForm2::PaintBox1Click);
     Edit1->installEventFilter(this);
     Edit1->setValidator(new AnswerValidator(Edit1));
+    SetUpAccessibility();
     Timer1.SetInterval(1);   // as laid out; every animation sets its own step time
     // FormCreate: the reward pictures live as long as the window
     reward = std::make_unique<RewardAnimation>(Timer1, ZeichenFlaeche, ActionLabel);
@@ -139,6 +142,29 @@ TForm2::TForm2(QWidget* title)
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::SetUpAccessibility()
+{
+    // Labels, buttons and group boxes are named by the German text they show (kept current by the
+    // toolkit); the controls without a text of their own get a name here.
+    setWindowIcon(ProgramIcon());
+    Edit1->setAccessibleName("Deine Antwort");
+    Edit1->setAccessibleDescription(QString::fromUtf8("Zahl eintippen und mit der Eingabetaste bestätigen; "
+                                                      "Escape beendet die Übung"));
+    PaintBox1->setAccessibleName("Zeichnung");
+    PaintBox1->setAccessibleDescription(NoDrawingText());
+    ZeichenFlaeche->setAccessibleName("Belohnungsbild");
+    Image1->setAccessibleName("Ergebnisbalken");
+    Image1->setAccessibleDescription(ScoreText(0, 0));
+    BOk->setAccessibleDescription(QString::fromUtf8("Antwort prüfen"));
+    BEnde->setAccessibleDescription(QString::fromUtf8("Übung beenden"));
+    BilanzOk->setAccessibleDescription(QString::fromUtf8("Fenster schließen"));
+    ActionLabel->Announced = true;
+    // Tab order as laid out from top to bottom; WindowInit puts the answer buttons after BOk.
+    setTabOrder(Edit1, BOk);
+    setTabOrder(BOk, BEnde);
+    setTabOrder(BEnde, BilanzOk);
+}
 
 void TForm2::SetCaption(const std::string& caption) { setWindowTitle(FromAnsi(caption)); }
 
@@ -225,7 +251,9 @@ void TForm2::WindowInit()
                                         {start + (i - 1) * step, GroupBox1->height() - 80, 69, 25});
             connect(b, &QPushButton::clicked, this, &TForm2::CheckClick);
             b->show();
+            setTabOrder(i == 1 ? static_cast<QWidget*>(BOk) : AnswerButton(i - 1), b);
         }
+        setTabOrder(AnswerButton(S.ButtonCount), BEnde);
         Label1->SetFontPoints("Symbol", 28);
         BOk->setVisible(false);
         BEnde->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);
@@ -267,6 +295,7 @@ void TForm2::DrawScoreScale()
     Canvas c = Image1->MakeCanvas();
     qd::DrawScoreScale(c, ScoreUnit(Scale));
     Image1->Changed();
+    Image1->setAccessibleDescription(ScoreText(0, 0));   // the empty scale shows "[  0  ]" twice
 }
 
 void TForm2::DrawScoreTally()
@@ -274,6 +303,7 @@ void TForm2::DrawScoreTally()
     Canvas c = Image1->MakeCanvas();
     qd::DrawScoreTally(c, ScoreUnit(Scale), S.RightCount, S.WrongCount);
     Image1->Changed();
+    Image1->setAccessibleDescription(ScoreText(S.RightCount, S.WrongCount));
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
@@ -305,8 +335,15 @@ bool TForm2::Edit1KeyPress(QKeyEvent* event)
         Finito();
         return true;
     }
+    // Enter in the answer field is BOk's, the default button. Handled here because the toolkit's
+    // default role wanders to the button that last had the focus and can stay with one that has
+    // since been hidden (BilanzOk) or deleted (an answer button), and then Enter would do nothing.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BOk->isVisible()) {
+        BOk->click();
+        return true;
+    }
     // Edit1KeyPress: of the typed characters only digits, comma and backspace get through. Keys
-    // without text (arrows, Enter, Delete) and shortcuts keep working; pasted text is filtered by
+    // without text (arrows, Delete) and shortcuts keep working; pasted text is filtered by
     // the validator.
     const QString text = event->text();
     if (text.isEmpty() || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy)

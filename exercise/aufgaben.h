@@ -100,6 +100,7 @@ private:
     QString RandomReadableFont(const QString& word);
     bool Edit1KeyPress(QKeyEvent* event);
     void SetOuterSize(int width, int height);
+    void SetUpAccessibility();
 
     QWidget* titleWindow;
     int paintCount = 0;

@@ -1,5 +1,6 @@
 #include "log/Logbuch.h"
 
+#include "app/ProgramIcon.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/MyTools.h"
@@ -148,6 +149,7 @@ TLogbuch::TLogbuch(QWidget* parent) : QDialog(parent)
 {
     setObjectName("Logbuch");
     setWindowTitle("Protokoll");
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     QFont font("MS Sans Serif");
@@ -161,6 +163,7 @@ TLogbuch::TLogbuch(QWidget* parent) : QDialog(parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     Memo1->setGeometry(7, 7, 462, 208);
+    Memo1->setAccessibleName(FromAnsi("\xDC" "bungsprotokoll"));
     Button1 = new QPushButton(FromAnsi("Schlie\xDF" "en"), this);
     Button1->setObjectName("Button1");
     Button1->setGeometry(202, 221, 65, 20);
