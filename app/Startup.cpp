@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "app/NichtDoppelt.h"
+#include "app/ProgramIcon.h"
 #include "app/Platform.h"
 #include "app/bkg.h"
 #include "exercise/aufgaben.h"
@@ -107,6 +108,8 @@ int RunProgram(int argc, char** argv)
     // 4. the application and its title
     QdApplication app(argc, argv);
     app.setApplicationName("Quindaro");
+    QGuiApplication::setDesktopFileName("org.example.Quindaro");
+    app.setWindowIcon(ProgramIcon());
     app.setQuitOnLastWindowClosed(false);
     SetUpLookAndFeel(app);
 
