@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 namespace qd {
 
@@ -78,9 +79,13 @@ void TLabel::AdjustSize()
         return;
     const QFontMetrics fm(font());
     if (wordWrap()) {
-        const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width()), 100000),
-                                        Qt::TextWordWrap | Qt::AlignLeft, text());
-        resize(width(), std::max(fm.height(), r.height()));
+        // Wrapping breaks lines between words only; a single word wider than the label widens it,
+        // so no word is ever cut off.
+        int w = std::max(1, width());
+        for (const QString& word : text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            w = std::max(w, fm.horizontalAdvance(word));
+        const QRect r = fm.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap | Qt::AlignLeft, text());
+        resize(w, std::max(fm.height(), r.height()));
     } else {
         const QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text());
         resize(std::max(1, r.width()), std::max(fm.height(), r.height()));
