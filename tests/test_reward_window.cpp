@@ -92,3 +92,28 @@ TEST(RewardPictures, ContactSheet)
     QDir().mkpath(QD_SHOTS_DIR);
     EXPECT_TRUE(sheet.save(QString(QD_SHOTS_DIR) + "/rewards_sheet.png"));
 }
+
+TEST_F(SeriesFixture, ClickOnTheDrawingRedrawsOnlyADrawnAngle)
+{
+    const auto redPixels = [&] {
+        int n = 0;
+        const QImage img = form->PaintBox1->Image().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                n += img.pixel(x, y) == qRgb(255, 0, 0);
+        return n;
+    };
+    Open(103);
+    QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(AllSilver(form->PaintBox1->Image())) << "no angle drawn: a click draws nothing";
+    form->close();
+
+    Open(109);
+    AnswerWrong();
+    ASSERT_GT(redPixels(), 50) << "the estimate overlay";
+    const QImage withEstimate = form->PaintBox1->Image().copy();
+    QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_EQ(redPixels(), 0) << "the click wipes the estimate off";
+    EXPECT_FALSE(AllSilver(form->PaintBox1->Image())) << "and draws the angle again";
+    EXPECT_NE(form->PaintBox1->Image(), withEstimate);
+}
