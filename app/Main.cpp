@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace qd {
 
@@ -155,6 +156,24 @@ static void ShowInformation(const char* text, QWidget* parent)
 void TTitelBild::InfoClick() { ShowInformation(InfoText, this); }
 
 void TTitelBild::UebenClick() { ShowInformation(TipsText, this); }
+
+void TTitelBild::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // 608 x 420 is the outer size, frame and caption included. The window manager's frame is known
+    // only once the window is up; without one (or before) the whole size is client area.
+    if (!outerSizeFitted)
+        QTimer::singleShot(0, this, &TTitelBild::FitOuterSize);
+}
+
+void TTitelBild::FitOuterSize()
+{
+    const QRect outer = frameGeometry(), inner = geometry();
+    if (outer.size() == inner.size())
+        return;
+    outerSizeFitted = true;
+    setFixedSize(608 - (outer.width() - inner.width()), 420 - (outer.height() - inner.height()));
+}
 
 void TTitelBild::closeEvent(QCloseEvent* event)
 {
