@@ -1,6 +1,7 @@
 #include "app/Main.h"
 
 #include "app/Platform.h"
+#include "app/ProgramIcon.h"
 #include "app/TitlePicture.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/aufgaben.h"
@@ -9,6 +10,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QTimer>
 
 namespace qd {
 
@@ -64,11 +66,13 @@ TTitelBild::TTitelBild(bool logEnabled)
 {
     setObjectName("TitelBild");
     setWindowTitle("Quindaro v1.0");
+    setWindowIcon(ProgramIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     auto* bar = new QMenuBar(this);
     bar->setObjectName("MainMenu1");
     bar->setNativeMenuBar(false);
+    bar->setAccessibleName(QString::fromUtf8("Hauptmenü"));
     setMenuBar(bar);
 
     struct ModeItem { QMenu** menu; const char* name; const char* caption; int mode; };
@@ -101,6 +105,8 @@ TTitelBild::TTitelBild(bool logEnabled)
     Image1 = new QLabel(this);
     Image1->setObjectName("Image1");
     Image1->setScaledContents(true);
+    Image1->setAccessibleName("Titelbild");
+    Image1->setAccessibleDescription(QString::fromUtf8("Quindaro: Winkel üben mit dem Geodreieck"));
     setCentralWidget(new QWidget(this));
     Image1->setParent(centralWidget());
 
@@ -150,6 +156,24 @@ static void ShowInformation(const char* text, QWidget* parent)
 void TTitelBild::InfoClick() { ShowInformation(InfoText, this); }
 
 void TTitelBild::UebenClick() { ShowInformation(TipsText, this); }
+
+void TTitelBild::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // 608 x 420 is the outer size, frame and caption included. The window manager's frame is known
+    // only once the window is up; without one (or before) the whole size is client area.
+    if (!outerSizeFitted)
+        QTimer::singleShot(0, this, &TTitelBild::FitOuterSize);
+}
+
+void TTitelBild::FitOuterSize()
+{
+    const QRect outer = frameGeometry(), inner = geometry();
+    if (outer.size() == inner.size())
+        return;
+    outerSizeFitted = true;
+    setFixedSize(608 - (outer.width() - inner.width()), 420 - (outer.height() - inner.height()));
+}
 
 void TTitelBild::closeEvent(QCloseEvent* event)
 {

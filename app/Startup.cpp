@@ -2,11 +2,14 @@
 
 #include "app/Main.h"
 #include "app/NichtDoppelt.h"
+#include "app/ProgramIcon.h"
 #include "app/Platform.h"
 #include "app/bkg.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
+#include "log/Logbuch.h"
+#include "exercise/SeriesRecord.h"
 
 #include <QApplication>
 #include <QFont>
@@ -79,6 +82,12 @@ private:
 
 } // namespace
 
+bool IsBackgroundMode(int argc, const char* const* argv)
+{
+    // only the whole first argument, exactly
+    return argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
+}
+
 int RunProgram(int argc, char** argv)
 {
     // 1. configuration  (read before anything else, even by a copy that then stops)
@@ -99,17 +108,25 @@ int RunProgram(int argc, char** argv)
     // 4. the application and its title
     QdApplication app(argc, argv);
     app.setApplicationName("Quindaro");
+    QGuiApplication::setDesktopFileName("org.example.Quindaro");
+    app.setWindowIcon(ProgramIcon());
     app.setQuitOnLastWindowClosed(false);
     SetUpLookAndFeel(app);
 
     // 5.-6. the windows, in this order; the first one is the main window
-    const bool background = argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
+    const bool background = IsBackgroundMode(argc, argv);
     std::unique_ptr<TBackGr> backGr;
     if (background)
         backGr = std::make_unique<TBackGr>();
     TTitelBild titelBild(LogEnabled);
     TForm2 form2(&titelBild);
     titelBild.SetExerciseWindow(&form2);
+    form2.SeriesEnded = WriteSeriesRecord;
+    TLogbuch logbuch;
+    titelBild.ShowLog = [&logbuch] {
+        logbuch.ShowLogFile("qd.log");
+        logbuch.exec();
+    };
 
     // 7. the event loop runs until the main window is closed
     if (backGr) {

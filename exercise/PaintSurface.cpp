@@ -1,15 +1,28 @@
 #include "exercise/PaintSurface.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <mutex>
 
 namespace qd {
 
 static const QColor kSilver(192, 192, 192);
 
+// For assistive technology a drawing area is a picture: its name says what it is for, its
+// description (set by whoever draws) what it shows.
+static QAccessibleInterface* AccessibleSurface(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("qd::PaintSurface") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
 PaintSurface::PaintSurface(QWidget* parent, const QString& name) : QWidget(parent)
 {
+    static std::once_flag registered;
+    std::call_once(registered, [] { QAccessible::installFactory(AccessibleSurface); });
     setObjectName(name);
     setAttribute(Qt::WA_OpaquePaintEvent);
     Fit();

@@ -2,6 +2,7 @@
 // the summary at the end.
 #include "app/Platform.h"
 #include "exercise/Serie.h"
+#include "exercise/Spoken.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 #include "rewards/Lernprog.h"
@@ -10,6 +11,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QLocale>
 #include <QValidator>
 
@@ -51,6 +53,7 @@ void TForm2::NeueAufgabe()
         c.SetPenColor(kSilver);
         c.Rectangle(0, 0, PaintBox1->width(), PaintBox1->height());
         PaintBox1->Changed();
+        PaintBox1->setAccessibleDescription(NoDrawingText());
     }
     // 3.
     Aufgabe.Counted = false;
@@ -307,7 +310,7 @@ void TForm2::BOkClick()
         const int i = RandomRange(0, 20);
         const std::string word = Aufgabe.Counted ? "Jetzt stimmt es!" : PraiseWords[i];
         ActionLabel->SetCaption(word);
-        ActionLabel->SetFontPixels(RandomReadableFont(FromAnsi(word)), ActionLabel->FontPixels());
+        ActionLabel->SetFontPoints(RandomReadableFont(FromAnsi(word)), ActionLabel->FontPoints());
         S.LastThinkTime = stop(S.StartTick) / 1000.0;
         S.TotalThinkTime += S.LastThinkTime;
         ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit: "
@@ -329,33 +332,39 @@ void TForm2::BOkClick()
         S.NextPending = false;
     }
     // 6. shrink the word until it fits the answer group (never below size 1)
-    while (ActionLabel->x() + ActionLabel->width() > GroupBox2->width() - 2 && ActionLabel->FontPixels() > 1)
-        ActionLabel->SetFontPixels(ActionLabel->FontName(), ActionLabel->FontPixels() - 1);
+    while (ActionLabel->x() + ActionLabel->width() > GroupBox2->width() - 2 && ActionLabel->FontPoints() > 1)
+        ActionLabel->SetFontSizePoints(ActionLabel->FontPoints() - 1);
     // 7.
     AfterAnswer();
 }
 
-QString TForm2::RandomReadableFont(const QString& word)
+QStringList ReadableFonts(const QString& word)
 {
-    // Only fonts for Latin writing that have every character of the word, so the child can read it.
-    if (fontFamilies.isEmpty())
-        fontFamilies = QFontDatabase::families(QFontDatabase::Latin);
+    // The installed fonts are listed on the first praise word, not at start-up.
+    static const QStringList families = QFontDatabase::families(QFontDatabase::Latin);
     QStringList usable;
-    for (const QString& family : fontFamilies) {
-        if (QFontDatabase::isPrivateFamily(family))
+    for (const QString& family : families) {
+        if (QFontDatabase::isPrivateFamily(family)
+            || QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
             continue;
         QFont f(family);
         f.setPixelSize(20);
-        const QFontMetrics fm(f);
-        bool all = true;
-        for (QChar ch : word)
-            if (!ch.isSpace() && !fm.inFont(ch)) {
-                all = false;
-                break;
-            }
-        if (all && QFontInfo(f).family() == family)
+        if (QFontInfo(f).family() != family)
+            continue;
+        const QRawFont raw = QRawFont::fromFont(f);
+        const QList<quint32> probe = raw.glyphIndexesForString(QString::fromUtf8("a\u03B1"));
+        if (probe.size() == 2 && probe[0] != 0 && probe[0] == probe[1])
+            continue;   // Latin letters drawn as Greek ones
+        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(word).remove(' '));
+        if (!glyphs.isEmpty() && !glyphs.contains(0))
             usable << family;
     }
+    return usable;
+}
+
+QString TForm2::RandomReadableFont(const QString& word)
+{
+    const QStringList usable = ReadableFonts(word);
     if (usable.isEmpty())
         return "Arial";
     return usable.at(Random(int(usable.size())));
@@ -381,8 +390,8 @@ void TForm2::Finito()
     BilanzTitel->move(15, 29);
     BilanzTitel->SetFontSizePoints(18);
     BilanzTitel->SetCaption("\"" + Caption() + "\"");
-    while (BilanzTitel->width() > GroupBox1->width() - 5 && BilanzTitel->FontPixels() > 1)
-        BilanzTitel->SetFontPixels(BilanzTitel->FontName(), BilanzTitel->FontPixels() - 1);
+    while (BilanzTitel->width() > GroupBox1->width() - 5 && BilanzTitel->FontPoints() > 1)
+        BilanzTitel->SetFontSizePoints(BilanzTitel->FontPoints() - 1);
     // 5.
     const double average = S.TotalThinkTime / std::max(S.RightCount, 1);
     const std::string date = ToAnsi(QLocale::system().toString(Now().date(), QLocale::ShortFormat));

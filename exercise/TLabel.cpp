@@ -3,7 +3,9 @@
 #include "exercise/Canvas.h"
 #include "log/Ansi.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 namespace qd {
 
@@ -20,12 +22,24 @@ TLabel::TLabel(QWidget* parent, const QString& name, const std::string& text) : 
 
 void TLabel::SetCaption(const std::string& text)
 {
+    const QString before = QLabel::text();
     caption = text;
     Refresh();
+    if (Announced) {
+        // QLabel reports a changed text by itself; the same word twice must be heard twice.
+        if (QLabel::text() == before) {
+            QAccessibleEvent changed(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&changed);
+        }
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+        emit announced(QLabel::text());
+    }
 }
 
 void TLabel::SetFontPixels(const QString& family, int pixels)
 {
+    fontPoints = 0;
     fontName = family;
     QFont f(FamilyFor(family));
     f.setPixelSize(std::max(1, pixels));
@@ -33,9 +47,13 @@ void TLabel::SetFontPixels(const QString& family, int pixels)
     Refresh();
 }
 
-void TLabel::SetFontPoints(const QString& family, int points) { SetFontPixels(family, PointsToPixels(points)); }
+void TLabel::SetFontPoints(const QString& family, int points)
+{
+    SetFontPixels(family, PointsToPixels(points));
+    fontPoints = points;
+}
 
-void TLabel::SetFontSizePoints(int points) { SetFontPixels(fontName, PointsToPixels(points)); }
+void TLabel::SetFontSizePoints(int points) { SetFontPoints(fontName, points); }
 
 int TLabel::FontPixels() const { return font().pixelSize(); }
 
@@ -61,9 +79,13 @@ void TLabel::AdjustSize()
         return;
     const QFontMetrics fm(font());
     if (wordWrap()) {
-        const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, width()), 100000),
-                                        Qt::TextWordWrap | Qt::AlignLeft, text());
-        resize(width(), std::max(fm.height(), r.height()));
+        // Wrapping breaks lines between words only; a single word wider than the label widens it,
+        // so no word is ever cut off.
+        int w = std::max(1, width());
+        for (const QString& word : text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            w = std::max(w, fm.horizontalAdvance(word));
+        const QRect r = fm.boundingRect(QRect(0, 0, w, 100000), Qt::TextWordWrap | Qt::AlignLeft, text());
+        resize(w, std::max(fm.height(), r.height()));
     } else {
         const QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text());
         resize(std::max(1, r.width()), std::max(fm.height(), r.height()));

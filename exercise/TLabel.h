@@ -2,6 +2,8 @@
 // TLabel: a text label that keeps its caption as program text (Windows-1252) and, like the labels the
 // layout was made with, sizes itself to its caption (AutoSize); with WordWrap it keeps its width and
 // grows downwards. A label whose font is named "Symbol" shows the letters a, b, g, d, e as Greek.
+// Its accessible name is the text it shows; an announced label also tells assistive technology of
+// every new caption, even a repeated one.
 
 #include <QLabel>
 #include <string>
@@ -21,15 +23,24 @@ public:
     void SetFontSizePoints(int points);
     QString FontName() const { return fontName; }
     int FontPixels() const;
+    int FontPoints() const { return fontPoints; }   // 0 when the font was given in pixels
 
     bool AutoSize = true;
     void SetWordWrap(bool on);
     void AdjustSize();
 
+    // Each SetCaption is announced to assistive technology (a name change and an alert, and the
+    // signal announced), for feedback the child must hear.
+    bool Announced = false;
+
+signals:
+    void announced(const QString& text);
+
 private:
     void Refresh();
     std::string caption;
     QString fontName;
+    int fontPoints = 0;
 };
 
 } // namespace qd

@@ -1,6 +1,7 @@
 // TForm2's drawing steps around the plain drawing functions: erase, draw, show, remember.
 #include "exercise/AngleDrawing.h"
 #include "exercise/SetSquare.h"
+#include "exercise/Spoken.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 
@@ -14,6 +15,7 @@ void TForm2::ZeichneWinkel()
     ZeichneWinkelOn(c, PaintBox1->width(), PaintBox1->height(), S.Angle, S.AngleTurn,
                     FromAnsi(Label1->Caption()));
     PaintBox1->Changed();
+    PaintBox1->setAccessibleDescription(AngleText(Label1->Caption()));
     S.AngleDrawn = true;
 }
 
@@ -21,8 +23,10 @@ void TForm2::ZeichneSchaetzung()
 {
     PaintBox1->setVisible(true);
     Canvas c = PaintBox1->MakeCanvas();
-    ZeichneSchaetzungOn(c, PaintBox1->width(), PaintBox1->height(), S.AngleTurn, ToAnsi(Edit1->text()));
+    const std::string estimate = ToAnsi(Edit1->text());
+    ZeichneSchaetzungOn(c, PaintBox1->width(), PaintBox1->height(), S.AngleTurn, estimate);
     PaintBox1->Changed();
+    PaintBox1->setAccessibleDescription(EstimateText(Label1->Caption(), EstimateFromText(estimate)));
 }
 
 void TForm2::DrawGeo()
@@ -31,6 +35,7 @@ void TForm2::DrawGeo()
     Canvas c = PaintBox1->MakeCanvas();
     DrawGeoOn(c, PaintBox1->width(), PaintBox1->height(), S.SetSquareVariant, S.AngleReal);
     PaintBox1->Changed();
+    PaintBox1->setAccessibleDescription(SetSquareText());
 }
 
 } // namespace qd

@@ -1,7 +1,9 @@
 #include "exercise/aufgaben.h"
 
 #include "app/Platform.h"
+#include "app/ProgramIcon.h"
 #include "exercise/ScoreBar.h"
+#include "exercise/Spoken.h"
 #include "rewards/RewardPlayer.h"
 #include "rewards/TTimer.h"
 #include "log/Ansi.h"
@@ -102,6 +104,9 @@ TForm2::TForm2(QWidget* title)
     BilanzText = MakeLabel(GroupBox1, "BilanzText", "", {112, 16, 79, 21}, "Times New Roman", 19);
     PaintBox1 = new PaintSurface(GroupBox1, "PaintBox1");
     PaintBox1->setGeometry(16, 48, 225, 217);
+    // The drawing area shows only what is drawn into it; texts and controls of the group that reach
+    // into it stay readable above it.
+    PaintBox1->lower();
     BOk = MakeButton(GroupBox1, "BOk", "&Okay", {336, 312, 75, 25});
     BOk->setDefault(true);
     BEnde = MakeButton(GroupBox1, "BEnde", "&Ende", {336, 352, 75, 25});
@@ -140,17 +145,37 @@ TForm2::TForm2(QWidget* title)
     connect(PaintBox1, &PaintSurface::clicked, this, &TForm2::PaintBox1Click);
     Edit1->installEventFilter(this);
     Edit1->setValidator(new AnswerValidator(Edit1));
+    SetUpAccessibility();
     Timer1.SetInterval(1);   // as laid out; every animation sets its own step time
     // FormCreate: the reward pictures live as long as the window
     reward = std::make_unique<RewardAnimation>(Timer1, ZeichenFlaeche, ActionLabel);
 
-    // FormPaint belongs to the system's show and expose events of the window itself, not to the
-    // toolkit repainting a child whose text changed.
-    winId();
-    windowHandle()->installEventFilter(this);
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::SetUpAccessibility()
+{
+    // Labels, buttons and group boxes are named by the German text they show (kept current by the
+    // toolkit); the controls without a text of their own get a name here.
+    setWindowIcon(ProgramIcon());
+    Edit1->setAccessibleName("Deine Antwort");
+    Edit1->setAccessibleDescription(QString::fromUtf8("Zahl eintippen und mit der Eingabetaste bestätigen; "
+                                                      "Escape beendet die Übung"));
+    PaintBox1->setAccessibleName("Zeichnung");
+    PaintBox1->setAccessibleDescription(NoDrawingText());
+    ZeichenFlaeche->setAccessibleName("Belohnungsbild");
+    Image1->setAccessibleName("Ergebnisbalken");
+    Image1->setAccessibleDescription(ScoreText(0, 0));
+    BOk->setAccessibleDescription(QString::fromUtf8("Antwort prüfen"));
+    BEnde->setAccessibleDescription(QString::fromUtf8("Übung beenden"));
+    BilanzOk->setAccessibleDescription(QString::fromUtf8("Fenster schließen"));
+    ActionLabel->Announced = true;
+    // Tab order as laid out from top to bottom; WindowInit puts the answer buttons after BOk.
+    setTabOrder(Edit1, BOk);
+    setTabOrder(BOk, BEnde);
+    setTabOrder(BEnde, BilanzOk);
+}
 
 void TForm2::SetCaption(const std::string& caption) { setWindowTitle(FromAnsi(caption)); }
 
@@ -237,7 +262,9 @@ void TForm2::WindowInit()
                                         {start + (i - 1) * step, GroupBox1->height() - 80, 69, 25});
             connect(b, &QPushButton::clicked, this, &TForm2::CheckClick);
             b->show();
+            setTabOrder(i == 1 ? static_cast<QWidget*>(BOk) : AnswerButton(i - 1), b);
         }
+        setTabOrder(AnswerButton(S.ButtonCount), BEnde);
         Label1->SetFontPoints("Symbol", 28);
         BOk->setVisible(false);
         BEnde->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);
@@ -256,6 +283,9 @@ void TForm2::WindowInit()
 void TForm2::FormPaint()
 {
     ++paintCount;
+    // The drawing area keeps nothing over a repaint of the window: what it shows afterwards is what
+    // the steps below draw again (the angle or the set square, never an estimate).
+    PaintBox1->Erase();
     if (titleWindow)
         titleWindow->hide();
     DrawScoreScale();
@@ -276,6 +306,7 @@ void TForm2::DrawScoreScale()
     Canvas c = Image1->MakeCanvas();
     qd::DrawScoreScale(c, ScoreUnit(Scale));
     Image1->Changed();
+    Image1->setAccessibleDescription(ScoreText(0, 0));   // the empty scale shows "[  0  ]" twice
 }
 
 void TForm2::DrawScoreTally()
@@ -283,6 +314,7 @@ void TForm2::DrawScoreTally()
     Canvas c = Image1->MakeCanvas();
     qd::DrawScoreTally(c, ScoreUnit(Scale), S.RightCount, S.WrongCount);
     Image1->Changed();
+    Image1->setAccessibleDescription(ScoreText(S.RightCount, S.WrongCount));
 }
 
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
@@ -295,7 +327,17 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TForm2::showEvent(QShowEvent* event) { QDialog::showEvent(event); }
+void TForm2::showEvent(QShowEvent* event)
+{
+    // FormPaint belongs to the system's show and expose events of the window itself, not to the
+    // toolkit repainting a child whose text changed. The native window exists from the first show
+    // on; making it only then keeps start-up light.
+    if (windowHandle() && !exposeWatched) {
+        windowHandle()->installEventFilter(this);
+        exposeWatched = true;
+    }
+    QDialog::showEvent(event);
+}
 
 bool TForm2::Edit1KeyPress(QKeyEvent* event)
 {
@@ -304,8 +346,15 @@ bool TForm2::Edit1KeyPress(QKeyEvent* event)
         Finito();
         return true;
     }
+    // Enter in the answer field is BOk's, the default button. Handled here because the toolkit's
+    // default role wanders to the button that last had the focus and can stay with one that has
+    // since been hidden (BilanzOk) or deleted (an answer button), and then Enter would do nothing.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && BOk->isVisible()) {
+        BOk->click();
+        return true;
+    }
     // Edit1KeyPress: of the typed characters only digits, comma and backspace get through. Keys
-    // without text (arrows, Enter, Delete) and shortcuts keep working; pasted text is filtered by
+    // without text (arrows, Delete) and shortcuts keep working; pasted text is filtered by
     // the validator.
     const QString text = event->text();
     if (text.isEmpty() || event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Copy)

@@ -100,11 +100,12 @@ private:
     QString RandomReadableFont(const QString& word);
     bool Edit1KeyPress(QKeyEvent* event);
     void SetOuterSize(int width, int height);
+    void SetUpAccessibility();
 
     QWidget* titleWindow;
     int paintCount = 0;
+    bool exposeWatched = false;
     std::unique_ptr<RewardAnimation> reward;
-    QStringList fontFamilies;   // listed on the first praise word, not at start-up
 };
 
 } // namespace qd

@@ -224,3 +224,23 @@ TEST(ScoreBar, TallyIsDrawnFromTheCountsOverThePlaceholders)
     EXPECT_NE(empty.copy(118, 10, 40, 40), once.copy(118, 10, 40, 40)) << "the counts replace the zeros";
     EXPECT_EQ(empty.copy(0, 0, 110, 56), once.copy(0, 0, 110, 56)) << "labels untouched";
 }
+
+TEST(Labels, WrappedLabelBreaksBetweenWordsAndCutsNoWord)
+{
+    QWidget parent;
+    TLabel label(&parent, "Label3");
+    label.SetFontPixels("Arial", 19);
+    label.SetWordWrap(true);
+    label.setGeometry(15, 35, 58, 22);
+    label.SetCaption("Wie hei\xDFt dieser\rBuchstabe?");
+    const QFontMetrics fm(label.font());
+    EXPECT_GE(label.width(), fm.horizontalAdvance("Buchstabe?")) << "the longest word fits";
+    EXPECT_GE(label.height(), 3 * fm.height()) << "still wrapped into several lines";
+    EXPECT_EQ(label.pos(), QPoint(15, 35));
+
+    TLabel plain(&parent, "Label1");
+    plain.SetFontPixels("Arial", 19);
+    plain.SetCaption("Eine der Winkelarten gibt es nicht.");
+    EXPECT_NEAR(plain.width(), fm.horizontalAdvance(plain.text()), 1) << "an unwrapped label is as wide as its text";
+    EXPECT_EQ(plain.height(), 22) << "one line of Arial 19 px, as laid out";
+}

@@ -2,7 +2,12 @@
 // the end of a series and its summary.
 #include "SeriesFixture.h"
 
+#include "exercise/SeriesRecord.h"
+#include "log/LogFile.h"
+#include "log/PracticeLog.h"
 #include "rewards/TTimer.h"
+
+#include <QTemporaryDir>
 
 #include <QApplication>
 #include <QClipboard>
@@ -381,4 +386,77 @@ TEST_F(SeriesFixture, AnswerFieldTakesOnlyDigitsAndCommas)
     form->Edit1->clear();
     form->Edit1->insert(QString::fromUtf8("٣٤")); // other digits than 0-9 do not count
     EXPECT_EQ(form->Edit1->text(), "");
+}
+
+TEST_F(SeriesFixture, TwentySeriesLeaveTheWindowAsTheyFoundIt)
+{
+    const auto widgets = [&] { return form->findChildren<QObject*>().size(); };
+    Open(101);
+    form->close();
+    const qsizetype before = widgets();
+    const int modes[] = {101, 102, 103, 104, 105, 106, 109};
+    for (int i = 0; i < 20; ++i) {
+        Open(modes[i % 7]);
+        for (int k = 0; k < 4; ++k) {
+            AnswerRight();
+            AnswerWrong();
+        }
+        form->Finito();
+        form->BilanzOk->click();
+        ASSERT_FALSE(form->isVisible());
+        EXPECT_EQ(widgets(), before) << "series " << i;
+    }
+    EXPECT_EQ(summaries, 20);
+}
+
+TEST(PraiseFont, OnlyFontsThatShowTheWholeWordAsItIs)
+{
+    for (const char* word : PraiseWords) {
+        const QStringList fonts = ReadableFonts(FromAnsi(word));
+        EXPECT_TRUE(fonts.contains("Liberation Sans")) << word;
+        for (const char* unreadable : {"Standard Symbols PS", "D050000L"})
+            EXPECT_FALSE(fonts.contains(unreadable)) << word << " in " << unreadable;
+    }
+    EXPECT_FALSE(ReadableFonts(QString::fromUtf8("Großartig!")).isEmpty());
+}
+
+TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
+{
+    QTemporaryDir folder;
+    const std::string savedFolder = LogFolder;
+    const bool savedEnabled = LogEnabled;
+    const int32_t savedMinimum = MinimumLog;
+    LogFolder = folder.path().toStdString() + "/";
+    LogEnabled = true;
+    MinimumLog = 5;
+    form->SeriesEnded = WriteSeriesRecord;
+
+    Open(101);
+    for (int i = 0; i < 4; ++i) {
+        ticks += 3000;
+        AnswerRight();
+    }
+    form->Finito();   // 4 counted: shown, not logged
+    EXPECT_TRUE(SummaryShown());
+    EXPECT_FALSE(QFile::exists(folder.filePath("qd.log")));
+    form->BilanzOk->click();
+
+    Open(101);
+    for (int i = 0; i < 5; ++i) {
+        ticks += 12000;
+        AnswerRight();
+    }
+    QTest::keyClick(form->BEnde, Qt::Key_Space);
+    ASSERT_TRUE(SummaryShown());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLogLines(LogFolder, "qd.log", lines));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string expected = "  5 ok   0 falsch  100% 12" + std::string(1, SystemDecimalSeparator())
+        + "00 sec  Griechische Buchstaben";
+    EXPECT_EQ(lines[0].substr(0, 9), "07.12.26 ");
+    EXPECT_EQ(lines[0].substr(17), expected);
+
+    LogFolder = savedFolder;
+    LogEnabled = savedEnabled;
+    MinimumLog = savedMinimum;
 }

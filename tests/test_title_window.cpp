@@ -1,6 +1,8 @@
 // The title window: its menu tree, its place on the screen, the two information dialogs, and the
 // hand-over of each mode to the exercise window.
 #include "app/Main.h"
+#include "app/Startup.h"
+#include "app/bkg.h"
 #include "app/Platform.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/aufgaben.h"
@@ -9,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -151,4 +154,39 @@ TEST(TitleWindow, EachModeItemOpensTheExerciseWindowWithItsCaptionAndCode)
         EXPECT_TRUE(title.isVisible()) << "title window back after " << k.item;
         EXPECT_EQ(title.pos(), QPoint(40, 70)) << "title window stands where the exercise window stood";
     }
+}
+
+TEST(Background, OnlyAnExactFirstArgumentSelectsIt)
+{
+    const struct { std::vector<const char*> args; bool background; } cases[] = {
+        {{"qd", "-bkg"}, true},
+        {{"qd", "-bkg", "cfg=x.cfg"}, true},
+        {{"qd", "cfg=x.cfg", "-bkg"}, false},
+        {{"qd", "-BKG"}, false},
+        {{"qd", "-bkg "}, false},
+        {{"qd"}, false},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(IsBackgroundMode(int(k.args.size()), k.args.data()), k.background) << k.args.back();
+}
+
+TEST(Background, CoversTheScreenShowsTheTitleModallyAndClosesWithIt)
+{
+    ScreenSizeGuard g({1024, 768});
+    TBackGr background;
+    TTitelBild title(false);
+    background.SetTitleWindow(&title);
+    int closed = 0;
+    QObject::connect(&background, &TBackGr::closed, [&] { ++closed; });
+    EXPECT_EQ(background.geometry(), QRect(0, 0, 1024, 768));
+    EXPECT_TRUE(background.windowFlags() & Qt::FramelessWindowHint);
+    bool modal = false;
+    QTimer::singleShot(50, &title, [&] {
+        modal = title.isVisible() && title.isModal();
+        title.Ende1->trigger();
+    });
+    background.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
+    EXPECT_TRUE(modal) << "the title window stands modally on the background";
+    EXPECT_FALSE(background.isVisible()) << "the background never stays behind alone";
 }

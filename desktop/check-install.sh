@@ -1,0 +1,89 @@
+#!/bin/bash
+# Checks what an installation of Quindaro holds, in a scratch folder, without root:
+#   check-install.sh install <build folder> <cmake>   cmake --install into a scratch root
+#   check-install.sh deb     <build folder> <cmake>   cpack's Debian package: contents, control
+#                                                     fields, and the unpacked program starts
+set -euo pipefail
+mode=$1 build=$2 cmake=$3
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+id=org.example.Quindaro
+expected="usr/bin/qd
+usr/share/applications/$id.desktop
+usr/share/doc/quindaro/copyright
+usr/share/icons/hicolor/128x128/apps/$id.png
+usr/share/icons/hicolor/16x16/apps/$id.png
+usr/share/icons/hicolor/22x22/apps/$id.png
+usr/share/icons/hicolor/24x24/apps/$id.png
+usr/share/icons/hicolor/32x32/apps/$id.png
+usr/share/icons/hicolor/48x48/apps/$id.png
+usr/share/icons/hicolor/64x64/apps/$id.png
+usr/share/icons/hicolor/scalable/apps/$id.svg
+usr/share/metainfo/$id.metainfo.xml"
+
+# Width and height from a PNG's header (big-endian at bytes 16 and 20).
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{ printf "%dx%d", $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'; }
+
+check_root() {   # the unpacked or installed tree below $1
+  local root=$1
+  local got
+  got=$(cd "$root" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
+  [[ $got == "$(LC_ALL=C sort <<<"$expected")" ]] || fail "installed files differ:"$'\n'"$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$got") || true)"
+  [[ -x $root/usr/bin/qd ]] || fail "usr/bin/qd is not executable"
+  for png in "$root"/usr/share/icons/hicolor/*x*/apps/$id.png; do
+    local dir=${png%/apps/*}
+    [[ $(png_size "$png") == "${dir##*/}" ]] || fail "$png is $(png_size "$png") pixels"
+  done
+  grep -qx "Exec=qd" "$root/usr/share/applications/$id.desktop" || fail "desktop entry does not start qd"
+  grep -q "<binary>qd</binary>" "$root/usr/share/metainfo/$id.metainfo.xml" || fail "metainfo names no qd"
+}
+
+case $mode in
+install)
+  DESTDIR="$scratch/root" "$cmake" --install "$build" --prefix /usr >/dev/null
+  check_root "$scratch/root"
+  ;;
+deb)
+  cpack=$(dirname "$cmake")/cpack
+  "$cpack" --config "$build/CPackConfig.cmake" -B "$scratch/pkg" >"$scratch/cpack.log" 2>&1 \
+    || { cat "$scratch/cpack.log"; fail "cpack failed"; }
+  debs=("$scratch"/pkg/quindaro_*.deb)
+  [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || fail "no single quindaro_*.deb: ${debs[*]}"
+  deb=${debs[0]}
+  [[ $(basename "$deb") == quindaro_1.1_$(dpkg --print-architecture).deb ]] || fail "package file $(basename "$deb")"
+  listed=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)
+  [[ $listed == "$(LC_ALL=C sort <<<"$expected")" ]] || fail "package holds:"$'\n'"$listed"
+  [[ $(dpkg-deb -f "$deb" Package) == quindaro ]] || fail "package name"
+  [[ $(dpkg-deb -f "$deb" Section) == education ]] || fail "section"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for need in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo fonts-liberation; do
+    grep -qE "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
+  done
+  dpkg-deb -x "$deb" "$scratch/root"
+  check_root "$scratch/root"
+  # The unpacked program starts: a second start of the same file finds the first one running.
+  qd=$scratch/root/usr/bin/qd
+  export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$scratch QD_MESSAGE_LOG=$scratch/messages
+  "$qd" >/dev/null 2>&1 & first=$!
+  trap 'kill $first 2>/dev/null; rm -rf "$scratch"' EXIT
+  held=""
+  for _ in $(seq 200); do
+    for lock in "$scratch"/quindaro-*.lock; do
+      [[ -f $lock ]] && ! flock -n "$lock" true && held=$lock   # held by the first start
+    done
+    [[ -n $held ]] && break
+    kill -0 $first 2>/dev/null || fail "the unpacked program ended at once"
+    sleep 0.1
+  done
+  [[ -n $held ]] || fail "the unpacked program took no lock"
+  timeout 20 "$qd" >/dev/null 2>&1 || fail "the second start did not end with exit code 0"
+  grep -q "Das Programm läuft bereits!" "$scratch/messages" || fail "no message from the second start"
+  kill -0 $first 2>/dev/null || fail "the first start did not keep running"
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac
+echo "ok: $mode"

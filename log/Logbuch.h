@@ -1,0 +1,71 @@
+#pragma once
+// TLogbuch, the log viewer: a sizeable window that shows the practice log as a table, grouped by
+// exercise mode, each group in date order, the groups parted by an empty line, the time of day left
+// out and a school grade added after the percentage. It only reads the log (through ReadLogLines) and
+// never writes it back; typing into the text area is discarded. It is created once and reused: each
+// ShowLogFile replaces the contents, the caller then shows it modally, closing only hides it.
+//
+// The table itself is built by LogDisplayLines, a plain function that needs no window.
+
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QCollator;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace qd {
+
+// The school grade for a percentage field written right-aligned in 3 characters (longer input is
+// cut to 3): "1+" for "100", "1 " from " 94", ... "5-" from " 30", "6" (one character) below, and
+// "  " for three blanks. Fields are compared as bytes.
+std::string GradeForPercent(const std::string& field);
+
+// A log line longer than this cannot be a series record; only its first MaxViewLineLength
+// characters are sorted and shown, so that one damaged line of megabytes neither pads every other
+// line to its width nor stalls the text area.
+inline constexpr size_t MaxViewLineLength = 255;
+
+// The viewer's lines for the log's lines (in file order, Windows-1252): sorted by the title from
+// column 53 (padded with blanks to the longest title), then the date as year, month, day, then the
+// whole line, under the collator's order; lines that compare equal are shown once; an empty line
+// between blocks of different titles; the time of day (columns 10-17) removed and " Note: " plus
+// the grade inserted at column 33. Lines shorter than 53 characters have a blank title and so form
+// one block of their own, before all others. Sorting is n log n.
+std::vector<std::string> LogDisplayLines(const std::vector<std::string>& logLines, const QCollator& collator);
+
+class TLogbuch : public QDialog {
+    Q_OBJECT
+public:
+    explicit TLogbuch(QWidget* parent = nullptr);
+
+    QPlainTextEdit* Memo1;
+    QPushButton* Button1;
+
+    // Fills the window with the log of that name in the configured log folder; does not show it.
+    void ShowLogFile(const std::string& fileName);
+    // The same for a log in the given folder (a path ending with "/").
+    void ShowLogFile(const std::string& folder, const std::string& fileName);
+
+    // What the text area shows, line by line, as program text.
+    std::vector<std::string> ShownLines() const;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormActivate();
+    void FormResize();
+    void Button1Click();
+    bool Memo1KeyDown(int key);
+    bool Memo1KeyPress(const QString& text, int key);
+
+    bool outerSizeSet = false;
+};
+
+} // namespace qd

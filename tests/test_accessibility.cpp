@@ -1,0 +1,288 @@
+// The exercise window for a child who uses a screen reader or no mouse: every control it shows has a
+// German name, the drawing area says what it shows, the score bar says the counts, feedback words are
+// announced, and whole series can be played from the keyboard alone.
+#include "SeriesFixture.h"
+
+#include "app/Main.h"
+#include "exercise/Canvas.h"
+#include "log/Logbuch.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QKeySequence>
+#include <QWindow>
+
+namespace qd::test {
+namespace {
+
+QString Describe(QAccessibleInterface* iface)
+{
+    const QObject* o = iface->object();
+    return (o ? o->objectName() + " (" + o->metaObject()->className() + ")" : QString("?"))
+        + " role " + QString::number(iface->role());
+}
+
+// Every visible node below `root` that is not a bare container must have a name. The toolkit's
+// scroll bars are told by their role and orientation.
+void ExpectNamesEverywhere(QAccessibleInterface* root, int* named)
+{
+    ASSERT_NE(root, nullptr);
+    if (root->state().invisible || root->role() == QAccessible::ScrollBar)
+        return;
+    if (root->role() != QAccessible::Client) {
+        EXPECT_FALSE(root->text(QAccessible::Name).trimmed().isEmpty()) << "no name: " << Describe(root).toStdString();
+        ++*named;
+    }
+    for (int i = 0; i < root->childCount(); ++i)
+        ExpectNamesEverywhere(root->child(i), named);
+}
+
+QAccessibleInterface* Of(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+class Accessibility : public SeriesFixture {
+protected:
+    QStringList announced;   // what the feedback label announced
+
+    void SetUp() override
+    {
+        SeriesFixture::SetUp();
+        QObject::connect(form->ActionLabel, &TLabel::announced, [this](const QString& t) { announced << t; });
+    }
+
+    QString DrawingDescription() { return Of(form->PaintBox1)->text(QAccessible::Description); }
+    QString ScoreDescription() { return Of(form->Image1)->text(QAccessible::Description); }
+};
+
+TEST_F(Accessibility, EveryModeNamesEveryControlAndDescribesTheDrawing)
+{
+    for (int mode : {ModeGreek, ModeKindsDrawn, ModeKindsNumeric, ModeKindsMixed, ModeSetSquare, ModeFalseKinds,
+                     ModeEstimate}) {
+        SCOPED_TRACE(mode);
+        form = std::make_unique<TForm2>(&title);
+        Open(mode);
+        int named = 0;
+        ExpectNamesEverywhere(Of(form.get()), &named);
+        EXPECT_GE(named, 10) << "window, three groups, labels, buttons, pictures";
+
+        QAccessibleInterface* drawing = Of(form->PaintBox1);
+        EXPECT_EQ(drawing->role(), QAccessible::Graphic);
+        EXPECT_EQ(drawing->text(QAccessible::Name), "Zeichnung");
+        // What is drawn: an angle with its Greek letter, the set square, or nothing at all.
+        const QString letter = form->Label1->text();
+        QString expected = "Keine Zeichnung";
+        if (mode == ModeSetSquare)
+            expected = "Geodreieck mit rotem Winkel";
+        else if (form->S.AngleDrawn)
+            expected = "Winkel " + letter;
+        EXPECT_EQ(DrawingDescription(), expected);
+        if (expected.startsWith("Winkel"))
+            EXPECT_TRUE(QString::fromUtf8("αβγδε").contains(letter) && letter.size() == 1) << letter.toStdString();
+        EXPECT_EQ(Of(form->Image1)->role(), QAccessible::Graphic);
+        EXPECT_EQ(ScoreDescription(), QString::fromUtf8("Richtige Lösungen: 0, Falsche Lösungen: 0"));
+
+        // The summary shows other controls; they are named too.
+        AnswerRight();
+        form->BEndeClick();
+        ASSERT_TRUE(SummaryShown());
+        named = 0;
+        ExpectNamesEverywhere(Of(form.get()), &named);
+        EXPECT_FALSE(Of(form->BilanzText)->text(QAccessible::Name).isEmpty());
+        form->close();
+    }
+}
+
+TEST_F(Accessibility, ScoreBarSaysTheCountsAndFeedbackIsAnnounced)
+{
+    Open(ModeKindsDrawn);
+    AnswerRight();
+    EXPECT_EQ(ScoreDescription(), QString::fromUtf8("Richtige Lösungen: 1, Falsche Lösungen: 0"));
+    const QString praise = Of(form->ActionLabel)->text(QAccessible::Name);
+    EXPECT_FALSE(praise.isEmpty());
+    EXPECT_EQ(announced, QStringList{praise});
+
+    AnswerWrong();
+    AnswerWrong();   // the same exercise: counted wrong once, but the child hears each failure word
+    EXPECT_EQ(ScoreDescription(), QString::fromUtf8("Richtige Lösungen: 1, Falsche Lösungen: 1"));
+    ASSERT_EQ(announced.size(), 3) << "also a failure word that repeats the one before";
+    EXPECT_EQ(announced.last(), Of(form->ActionLabel)->text(QAccessible::Name));
+    EXPECT_TRUE(std::find(FailureWords.begin(), FailureWords.end(), ToAnsi(announced.last())) != FailureWords.end());
+}
+
+TEST_F(Accessibility, EstimateOverlayIsDescribed)
+{
+    Open(ModeEstimate);
+    const QString letter = SymbolText(FromAnsi(form->Label1->Caption()));
+    EXPECT_EQ(DrawingDescription(), "Winkel " + letter);
+    Type(Aufgabe.Answer == "40" ? "41" : "40");   // a wrong estimate costs an attempt and is drawn
+    EXPECT_EQ(DrawingDescription(), QString::fromUtf8("Winkel %1 mit deiner Schätzung %2°")
+                                        .arg(letter, Aufgabe.Answer == "40" ? "41" : "40"));
+}
+
+TEST_F(Accessibility, MixedModeDescriptionFollowsTheClearedDrawing)
+{
+    Open(ModeKindsMixed);
+    // Until both kinds of exercise have come up, answer on; each one must describe its own drawing.
+    bool sawDrawn = false, sawNumeric = false;
+    for (int i = 0; i < 40 && !(sawDrawn && sawNumeric); ++i) {
+        if (form->S.AngleDrawn) {
+            sawDrawn = true;
+            EXPECT_EQ(DrawingDescription(), "Winkel " + form->Label1->text());
+        } else {
+            sawNumeric = true;
+            EXPECT_EQ(DrawingDescription(), "Keine Zeichnung");
+        }
+        AnswerRight();
+    }
+    EXPECT_TRUE(sawDrawn && sawNumeric);
+}
+
+TEST(AccessibilityOtherWindows, TitleWindowAndLogViewerAreNamedAndHaveTheProgramIcon)
+{
+    TTitelBild t(true);
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+    int named = 0;
+    ExpectNamesEverywhere(Of(&t), &named);
+    EXPECT_EQ(Of(t.Image1)->text(QAccessible::Name), "Titelbild");
+    EXPECT_GE(named, 5) << "window, picture and the menu bar's items";
+    EXPECT_FALSE(t.windowIcon().isNull());
+    EXPECT_EQ(t.windowIcon().availableSizes().size(), 7);
+    EXPECT_EQ(t.windowIcon().pixmap(128).size(), QSize(128, 128));
+
+    TLogbuch log;
+    log.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&log));
+    named = 0;
+    ExpectNamesEverywhere(Of(&log), &named);
+    EXPECT_GE(named, 3) << "window, text area, button";
+    EXPECT_EQ(log.windowIcon().cacheKey(), t.windowIcon().cacheKey()) << "the same picture";
+}
+
+// --- keyboard only -------------------------------------------------------------------------------
+
+class Keyboard : public SeriesFixture {
+protected:
+    QWindow* window = nullptr;
+
+    void OpenActive(int mode)
+    {
+        Open(mode);
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        window = form->windowHandle();
+    }
+    QWidget* Focus() const { return QApplication::focusWidget(); }
+
+    // An access key, as the child presses it; the button answers a moment later.
+    void Press(const QKeySequence& key) { QTest::keySequence(window, key); }
+    bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 3000); }
+
+    void TypeDigits(const std::string& text)
+    {
+        for (char c : text)
+            QTest::keyClick(window, c);
+    }
+};
+
+TEST_F(Keyboard, ButtonModeSeriesWithAccessKeysOnly)
+{
+    OpenActive(ModeKindsDrawn);
+    for (int round = 0; round < 3; ++round) {
+        const int before = form->S.RightCount;
+        Press(QKeySequence::mnemonic(form->AnswerButton(RightButton())->text()));
+        ASSERT_TRUE(WaitFor([&] { return form->S.RightCount == before + 1; })) << "round " << round;
+        ASSERT_FALSE(form->S.NextPending);
+    }
+    Press(QKeySequence::mnemonic(form->AnswerButton(WrongButton())->text()));
+    ASSERT_TRUE(WaitFor([&] { return form->S.WrongCount == 1; }));
+    EXPECT_EQ(boxes.size(), 1u) << "the wrong answer's message";
+
+    Press(QKeySequence::mnemonic(form->BEnde->text()));   // Alt+E ends the series
+    ASSERT_TRUE(WaitFor([&] { return SummaryShown(); }));
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(Focus(), form->BilanzOk);
+    Press(QKeySequence::mnemonic(form->BilanzOk->text()));
+    EXPECT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+}
+
+TEST_F(Keyboard, SharedAccessKeyMovesTheFocusAndSpaceAnswers)
+{
+    // In mode 101 "&epsilon" and "&Ende" share Alt+E: each press moves the focus between them.
+    OpenActive(ModeGreek);
+    QPushButton* epsilon = form->AnswerButton(5);
+    for (int i = 0; i < 2 && Focus() != epsilon; ++i)
+        Press(QKeySequence(Qt::AltModifier | Qt::Key_E));
+    ASSERT_EQ(Focus(), epsilon);
+    EXPECT_FALSE(SummaryShown());
+    const bool epsilonIsRight = Aufgabe.Answer == "e";
+    QTest::keyClick(window, Qt::Key_Space);
+    ASSERT_TRUE(WaitFor([&] { return form->S.RightCount + form->S.WrongCount == 1; }));
+    EXPECT_EQ(form->S.RightCount, epsilonIsRight ? 1 : 0) << "the answer was epsilon";
+}
+
+TEST_F(Keyboard, TypedModesSeriesWithDigitsEnterAndEscape)
+{
+    // First a series in a button mode, whose answer buttons take the focus (and with it the
+    // role of the default button) and are deleted when the window closes: Enter must still
+    // confirm the typed answers of the next series in the same window.
+    OpenActive(ModeKindsDrawn);
+    Press(QKeySequence::mnemonic(form->AnswerButton(RightButton())->text()));
+    ASSERT_TRUE(WaitFor([&] { return form->S.RightCount == 1; }));
+    form->AnswerButton(RightButton())->setFocus(Qt::TabFocusReason);
+    form->close();
+    for (int mode : {ModeSetSquare, ModeEstimate}) {
+        SCOPED_TRACE(mode);
+        OpenActive(mode);
+        ASSERT_EQ(Focus(), form->Edit1) << "the answer field waits for the digits";
+        for (int round = 0; round < 2; ++round) {
+            const int before = form->S.RightCount;
+            TypeDigits(Aufgabe.Answer);
+            QTest::keyClick(window, Qt::Key_Return);
+            ASSERT_EQ(form->S.RightCount, before + 1) << "round " << round;
+            ASSERT_EQ(Focus(), form->Edit1);
+        }
+        TypeDigits(Aufgabe.Answer == "7" ? "8" : "7");
+        QTest::keyClick(window, Qt::Key_Return);
+        EXPECT_EQ(form->S.RightCount, 2);
+        if (mode == ModeSetSquare)
+            EXPECT_EQ(form->S.WrongCount, 1);
+        else
+            EXPECT_EQ(form->S.TriesLeft, 2) << "a wrong estimate costs an attempt";
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(SummaryShown());
+        ASSERT_EQ(Focus(), form->BilanzOk);
+        QTest::keyClick(window, Qt::Key_Space);
+        EXPECT_TRUE(WaitFor([&] { return !form->isVisible(); }));
+    }
+}
+
+TEST_F(Keyboard, TabOrderFollowsTheLayout)
+{
+    struct Case { int mode; std::vector<std::string> order; };
+    const Case cases[] = {
+        {ModeGreek, {"But1", "But2", "But3", "But4", "But5", "BEnde"}},
+        {ModeKindsNumeric, {"But1", "But2", "But3", "But4", "But5", "But6", "BEnde"}},
+        {ModeFalseKinds, {"But1", "But2", "But3", "But4", "But5", "But6", "BEnde"}},   // left column first
+        {ModeSetSquare, {"Edit1", "BOk", "BEnde"}},
+        {ModeEstimate, {"Edit1", "BOk", "BEnde"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        form = std::make_unique<TForm2>(&title);
+        OpenActive(c.mode);
+        form->findChild<QWidget*>(QString::fromStdString(c.order[0]))->setFocus(Qt::TabFocusReason);
+        std::vector<std::string> seen;
+        for (size_t i = 0; i <= c.order.size(); ++i) {
+            seen.push_back(Focus() ? Focus()->objectName().toStdString() : "(none)");
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        std::vector<std::string> want = c.order;
+        want.push_back(c.order[0]);   // and round again
+        EXPECT_EQ(seen, want);
+        form->close();
+    }
+}
+
+} // namespace
+} // namespace qd::test
