@@ -136,7 +136,7 @@ bool SyncToDisk(int fd)
 // as scrambled.
 bool IsOldFormat(const std::string& path)
 {
-    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Fd in(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0)
         ThrowErrno(path);
     char first[3];
@@ -202,8 +202,16 @@ void AppendLogLine(const std::string& folder, const std::string& fileName, const
         return;
     }
 
+    // Only a regular file of that name is the log. A folder, a FIFO (whose opening would wait for a
+    // writer for ever) or a symbolic link (which would have the record written, and the read-only
+    // state set, wherever it points: another user's file, or a new file anywhere) cannot be opened
+    // as the log.
     struct stat st;
-    bool exists = ::stat(path.c_str(), &st) == 0;
+    bool exists = ::lstat(path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        ShowLogMessage("Fehler beim Schreiben der Logdatei!");
+        return;
+    }
     bool haveMode = false;
     mode_t remembered = 0;
     if (exists) {
@@ -218,12 +226,13 @@ void AppendLogLine(const std::string& folder, const std::string& fileName, const
     }
 
     // Read access too, for the look at the last byte.
-    Fd out(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | (exists ? 0 : O_CREAT), 0666));
+    Fd out(::open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (exists ? 0 : O_CREAT),
+                  0666));
     if (out.get() < 0) {
         ShowLogMessage("Fehler beim Schreiben der Logdatei!");
         return;
     }
-    if (::fstat(out.get(), &st) != 0) {
+    if (::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         ShowLogMessage("Fehler beim Schreiben der Logdatei!");
         return;
     }
@@ -265,7 +274,8 @@ bool ReadLogLines(const std::string& folder, const std::string& fileName, std::v
     }
     const FolderLock lock(folder, LOCK_SH);   // no half-written line; a stuck writer is not waited for
 
-    Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO in place of the log must not make the viewer wait for a writer.
+    Fd in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.get() < 0)
         ThrowErrno(path);
     std::string data;

@@ -1,0 +1,520 @@
+// Fault injection for the practice log: the folder missing or not writable, the log read-only and
+// owned by another user, unreadable, the disk full (a file size limit), the "Old" name taken, the log
+// replaced by a folder, a symbolic link or a FIFO in its place. Each append ends with the designed
+// message ("Fehler beim Schreiben der Logdatei!") or the error handed to the caller, or is written
+// where it may be, and no line that was there before is lost or changed: every file of the folder
+// (and whatever a link points to) is compared before and after. Each append runs in a child process,
+// so that a fault that would make the program wait shows as a failure, not as a stuck test run, and
+// so that the cases of another user can drop root (tests run as root: the child becomes "nobody").
+//
+// Then the same faults under a series played through the exercise window: the summary stands, the
+// next series is logged once the fault is gone, and the earlier records are still all there.
+#include "SeriesFixture.h"
+
+#include "exercise/SeriesRecord.h"
+#include "log/LogFile.h"
+#include "log/PracticeLog.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <filesystem>
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <map>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
+using namespace qd;
+
+namespace {
+
+const std::string kWriteError = "Fehler beim Schreiben der Logdatei!";
+const std::string kRecord = "07.12.26 17:05:41 12 ok   3 falsch   80%  4,57 sec  Winkel sch\xE4tzen";
+constexpr uid_t kNobody = 65534;
+
+std::string Scrambled(const std::vector<std::string>& records)
+{
+    std::string bytes;
+    for (const std::string& r : records)
+        bytes += ScrambleLogText(r) + "\r\n";
+    return bytes;
+}
+const std::vector<std::string> kEarlier = {
+    "05.12.26 09:00:00 10 ok   0 falsch  100%  2,00 sec  Griechische Buchstaben",
+    "06.12.26 10:30:00  5 ok   5 falsch   50%  9,12 sec  Winkelarten (grafisch)"};
+
+// Everything below a path, without following links: kind, bytes (or link target), mode, owner.
+struct Entry {
+    char kind;   // f file, d folder, l link, p fifo, ? other
+    std::string bytes;
+    mode_t mode;
+    uid_t uid;
+    bool operator==(const Entry&) const = default;
+};
+using Snapshot = std::map<std::string, Entry>;
+
+void PrintTo(const Entry& e, std::ostream* os)
+{
+    *os << e.kind << " mode " << std::oct << e.mode << std::dec << " uid " << e.uid << " " << e.bytes.size()
+        << " bytes";
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "<unreadable>";
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        bytes.append(buf, size_t(n));
+    ::close(fd);
+    return bytes;
+}
+
+void Take(const std::string& path, const std::string& name, Snapshot& out)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    Entry e{'?', {}, mode_t(st.st_mode & 07777), st.st_uid};
+    if (S_ISREG(st.st_mode)) {
+        e.kind = 'f';
+        e.bytes = ReadAll(path);
+    } else if (S_ISLNK(st.st_mode)) {
+        e.kind = 'l';
+        char target[4096];
+        const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+        e.bytes.assign(target, size_t(std::max<ssize_t>(n, 0)));
+    } else if (S_ISFIFO(st.st_mode)) {
+        e.kind = 'p';
+    } else if (S_ISDIR(st.st_mode)) {
+        e.kind = 'd';
+        if (DIR* d = ::opendir(path.c_str())) {
+            while (dirent* de = ::readdir(d)) {
+                const std::string child = de->d_name;
+                if (child != "." && child != "..")
+                    Take(path + "/" + child, name + "/" + child, out);
+            }
+            ::closedir(d);
+        }
+    }
+    out[name] = e;
+}
+
+Snapshot TakeSnapshot(const std::string& path)
+{
+    Snapshot s;
+    Take(path, ".", s);
+    return s;
+}
+
+std::string Describe(const Snapshot& s)
+{
+    std::string out;
+    for (const auto& [name, e] : s)
+        out += "  " + name + " " + e.kind + " " + std::to_string(e.mode) + " uid " + std::to_string(e.uid) + " "
+            + std::to_string(e.bytes.size()) + " bytes\n";
+    return out;
+}
+
+// What an append ended with, as the child reports it.
+enum Outcome { Message = 10, Error = 11, Written = 12, OtherMessage = 13, OtherException = 14,
+               NoLogMessage = 15, CannotDropRoot = 77, Hung = 200 };
+
+std::string OutcomeName(int code)
+{
+    switch (code) {
+    case Message: return "the write message";
+    case Error: return "an error handed to the caller";
+    case Written: return "written without a message";
+    case OtherMessage: return "some other message";
+    case OtherException: return "some other exception";
+    case NoLogMessage: return "the no-log message";
+    case CannotDropRoot: return "could not become another user";
+    case Hung: return "no end within 20 seconds";
+    default: return "exit " + std::to_string(code);
+    }
+}
+
+// Runs one append (or any body) in a child, as root or as "nobody", and waits at most 20 seconds.
+int InChild(bool asNobody, const std::function<void()>& prepareInChild, const std::function<void()>& body)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(CannotDropRoot);
+        if (prepareInChild)
+            prepareInChild();
+        std::vector<std::string> shown;
+        SetMessageHandler([&](const MessageBoxRequest& r) { shown.push_back(ToAnsi(r.text)); });
+        int code;
+        try {
+            body();
+            code = shown.empty()                                   ? Written
+                : shown == std::vector<std::string>{kWriteError}     ? Message
+                : shown == std::vector<std::string>{"Keine Protokolldatei vorhanden!"} ? NoLogMessage
+                                                                     : OtherMessage;
+        } catch (const std::system_error&) {
+            code = shown.empty() ? Error : OtherMessage;
+        } catch (...) {
+            code = OtherException;
+        }
+        ::_exit(code);
+    }
+    if (pid < 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return Hung;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+class LogFaults : public ::testing::Test {
+public:   // the fault table lays out its folders through these
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;   // what a link may point to
+    std::string root, other;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
+        root = QFile::encodeName(dir.path()).toStdString();
+        other = QFile::encodeName(elsewhere.path()).toStdString();
+        // "nobody" must reach the folders, as a child's account reaches a class folder
+        ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(other.c_str(), 0755), 0);
+    }
+    void TearDown() override
+    {
+        // give every folder back to root's reach, so that the temporary folders can go
+        for (const auto& [name, e] : TakeSnapshot(root))
+            if (e.kind == 'd')
+                ::chmod((root + "/" + name).c_str(), 0755);
+    }
+
+    std::string Path(const std::string& name) const { return root + "/" + name; }
+
+    static void Write(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner = 0)
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << path;
+        ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+        ::close(fd);
+        ASSERT_EQ(::chown(path.c_str(), owner, owner == 0 ? 0 : kNobody), 0);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+    static void RemoveAll(const std::string& path)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);   // links themselves, not what they point to
+    }
+    static void Folder(const std::string& path, mode_t mode)
+    {
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << path;
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    }
+};
+
+// A fault, how it is made, who meets it, and how the append must end.
+struct Fault {
+    const char* name;
+    bool asNobody;
+    std::function<void(LogFaults&)> make;   // lays out the folder <root>/log/
+    int expected;
+    // What may differ afterwards in the folder (besides nothing): the log file's new state.
+    enum { Unchanged, Appended, LostReadOnly } after;
+    std::function<void()> inChild;          // a limit the child sets on itself
+};
+
+TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the faults of another user need root to prepare them";
+    const std::string earlier = Scrambled(kEarlier);
+    auto log = [](LogFaults& t) { return t.Path("log"); };
+    const Fault faults[] = {
+        {"log folder missing", false, [](LogFaults&) {}, Message, Fault::Unchanged, {}},
+        {"log folder not writable, no log yet", true,
+         [&](LogFaults& t) { Folder(log(t), 0555); }, Message, Fault::Unchanged, {}},
+        {"log folder not writable, the child's own log in it", true,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             Write(log(t) + "/qd.log", earlier, 0444, kNobody);
+             ::chmod(log(t).c_str(), 0555);
+         },
+         Written, Fault::Appended, {}},
+        {"log read-only and owned by another user", true,
+         [&](LogFaults& t) {
+             Folder(log(t), 0777);
+             Write(log(t) + "/qd.log", earlier, 0444, 0);
+         },
+         Message, Fault::Unchanged, {}},
+        {"log not even readable for the child", true,
+         [&](LogFaults& t) {
+             Folder(log(t), 0777);
+             Write(log(t) + "/qd.log", earlier, 0600, 0);
+         },
+         Error, Fault::Unchanged, {}},
+        {"disk full (file size limit) during the write", false,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             Write(log(t) + "/qd.log", earlier, 0444);
+         },
+         Message, Fault::Unchanged,
+         [size = earlier.size()] {
+             const rlimit limit{size + 20, size + 20};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         }},
+        {"disk full (file size limit) at the first byte", false,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             Write(log(t) + "/qd.log", earlier, 0444);
+         },
+         Message, Fault::Unchanged,
+         [size = earlier.size()] {
+             const rlimit limit{size, size};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+         }},
+        {"old plain log, and the \"Old\" name already taken", false,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             Write(log(t) + "/qd.log", "07.12.26 17:05:41 plain\r\n", 0444);
+             Write(log(t) + "/Oldqd.log", "06.12.26 an earlier old log\r\n", 0444);
+         },
+         Error, Fault::LostReadOnly, {}},
+        {"log replaced by a folder", false,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             Folder(log(t) + "/qd.log", 0755);
+             Write(log(t) + "/qd.log/inside", earlier, 0644);
+         },
+         Message, Fault::Unchanged, {}},
+        {"symbolic link to another file in place of the log", false,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             Write(t.other + "/victim", "07.12.26 someone else's file\r\n", 0644);
+             ASSERT_EQ(::symlink((t.other + "/victim").c_str(), (log(t) + "/qd.log").c_str()), 0);
+         },
+         Message, Fault::Unchanged, {}},
+        {"symbolic link to nowhere in place of the log", false,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             ASSERT_EQ(::symlink((t.other + "/not-yet").c_str(), (log(t) + "/qd.log").c_str()), 0);
+         },
+         Message, Fault::Unchanged, {}},
+        {"FIFO in place of the log", false,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             ASSERT_EQ(::mkfifo((log(t) + "/qd.log").c_str(), 0644), 0);
+         },
+         Message, Fault::Unchanged, {}},
+    };
+
+    int tried = 0;
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        RemoveAll(Path("log"));
+        for (const auto& entry : std::filesystem::directory_iterator(other))
+            RemoveAll(entry.path().string());
+        f.make(*this);
+        if (HasFatalFailure())
+            return;
+        const Snapshot before = TakeSnapshot(root), beforeElsewhere = TakeSnapshot(other);
+
+        const int outcome = InChild(f.asNobody, f.inChild, [&] { AppendLogLine(Path("log") + "/", "qd.log", kRecord); });
+        if (outcome == CannotDropRoot) {
+            std::fprintf(stderr, "skipped \"%s\": cannot become user nobody here\n", f.name);
+            continue;
+        }
+        ++tried;
+        EXPECT_EQ(OutcomeName(outcome), OutcomeName(f.expected));
+
+        Snapshot expected = before;
+        const std::string logName = "./log/qd.log";
+        if (f.after == Fault::Appended)
+            expected[logName].bytes += ScrambleLogText(kRecord) + "\r\n";
+        if (f.after == Fault::LostReadOnly)
+            expected[logName].mode |= S_IWUSR;
+        const Snapshot after = TakeSnapshot(root);
+        EXPECT_EQ(after, expected) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
+        EXPECT_EQ(TakeSnapshot(other), beforeElsewhere) << "nothing outside the log folder changes";
+    }
+    std::printf("[ faults   ] %d faults tried on the practice log\n", tried);
+}
+
+// Reading the log (the viewer) with faults in place of the file: never waiting, never changing it.
+TEST_F(LogFaults, ReadingFaultsEndAsDesigned)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LogFaults&)> make;
+        int expected;
+    };
+    const std::string log = Path("log");
+    const Case cases[] = {
+        {"no log", [&](LogFaults&) { Folder(log, 0755); }, NoLogMessage},
+        {"log replaced by a folder", [&](LogFaults&) { Folder(log, 0755); Folder(log + "/qd.log", 0755); }, Error},
+        {"FIFO in place of the log", [&](LogFaults&) { Folder(log, 0755); ::mkfifo((log + "/qd.log").c_str(), 0644); },
+         Written},
+        {"log not readable", [&](LogFaults&) { Folder(log, 0755); Write(log + "/qd.log", Scrambled(kEarlier), 0000); },
+         ::geteuid() == 0 ? Written : Error},   // root reads anyway
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveAll(log);
+        c.make(*this);
+        const Snapshot before = TakeSnapshot(root);
+        const int outcome = InChild(false, {}, [&] {
+            std::vector<std::string> lines;
+            ReadLogLines(log + "/", "qd.log", lines);
+        });
+        EXPECT_EQ(OutcomeName(outcome), OutcomeName(c.expected));
+        EXPECT_EQ(TakeSnapshot(root), before);
+    }
+}
+
+// The faults under a series of the exercise window: the summary stands whatever the log does, the
+// program goes on, and once the fault is gone the next series is logged after the earlier ones.
+class LogFaultsInASeries : public qd::test::SeriesFixture {
+protected:
+    QTemporaryDir dir;
+    std::string folder;
+    int logged = 0;
+
+    void SetUp() override
+    {
+        SeriesFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        folder = QFile::encodeName(dir.path()).toStdString() + "/";
+        form->SeriesEnded = [this](const SeriesState& s, const std::string& title) {
+            ++summaries;
+            WriteSeriesRecord(s, title);
+            ++logged;
+        };
+        LogEnabled = true;
+        LogFolder = folder;
+        MinimumLog = 0;
+    }
+    void TearDown() override
+    {
+        LogEnabled = false;
+        LogFolder.clear();
+        SeriesFixture::TearDown();
+    }
+
+    // Two right answers and "&Ende", as BEndeClick does; returns how the log's part ended.
+    int PlayAndEnd()
+    {
+        Open(101);
+        AnswerRight();
+        AnswerRight();
+        boxes.clear();
+        int outcome = Written;
+        try {
+            form->Finito();
+            if (!boxes.empty())
+                outcome = ToAnsi(boxes.front().text) == kWriteError ? Message : OtherMessage;
+        } catch (const std::system_error& e) {
+            outcome = Error;
+            EXPECT_NE(std::string(e.what()).find("qd.log"), std::string::npos) << "the error names the file";
+        }
+        EXPECT_TRUE(SummaryShown()) << "the summary stands";
+        form->BilanzOk->click();
+        EXPECT_FALSE(form->isVisible());
+        return outcome;
+    }
+};
+
+TEST_F(LogFaultsInASeries, TheSeriesEndsAndTheNextOneIsLoggedOnceTheFaultIsGone)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& log)> make, mend;
+        int expected;
+    };
+    const Case cases[] = {
+        {"log folder missing",
+         [](const std::string& log) { ::rename(log.c_str(), (log.substr(0, log.size() - 1) + "-away").c_str()); },
+         [](const std::string& log) { ::rename((log.substr(0, log.size() - 1) + "-away").c_str(), log.c_str()); },
+         Message},
+        {"\"Old\" name already taken",
+         [](const std::string& log) {
+             ::rename((log + "qd.log").c_str(), (log + "keep").c_str());
+             QFile plain(QString::fromStdString(log + "qd.log"));
+             plain.open(QIODevice::WriteOnly);
+             plain.write("07.12.26 plain\r\n");
+             plain.close();
+             QFile old(QString::fromStdString(log + "Oldqd.log"));
+             old.open(QIODevice::WriteOnly);
+             old.write("06.12.26 older\r\n");
+         },
+         [](const std::string& log) {
+             ::unlink((log + "qd.log").c_str());
+             ::unlink((log + "Oldqd.log").c_str());
+             ::rename((log + "keep").c_str(), (log + "qd.log").c_str());
+         },
+         Error},
+        {"log replaced by a folder",
+         [](const std::string& log) {
+             ::rename((log + "qd.log").c_str(), (log + "keep").c_str());
+             ::mkdir((log + "qd.log").c_str(), 0755);
+         },
+         [](const std::string& log) {
+             ::rmdir((log + "qd.log").c_str());
+             ::rename((log + "keep").c_str(), (log + "qd.log").c_str());
+         },
+         Message},
+        {"symbolic link in place of the log",
+         [](const std::string& log) {
+             ::rename((log + "qd.log").c_str(), (log + "keep").c_str());
+             ::symlink((log + "keep").c_str(), (log + "qd.log").c_str());
+         },
+         [](const std::string& log) {
+             ::unlink((log + "qd.log").c_str());
+             ::rename((log + "keep").c_str(), (log + "qd.log").c_str());
+         },
+         Message},
+    };
+    const std::string log = folder + "log/";
+    ASSERT_EQ(::mkdir(log.c_str(), 0755), 0);
+    LogFolder = log;
+    ASSERT_EQ(PlayAndEnd(), Written);   // a first record, to be kept through all faults
+    std::vector<std::string> first;
+    ASSERT_TRUE(ReadLogLines(log, "qd.log", first));
+    ASSERT_EQ(first.size(), 1u);
+
+    size_t records = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(log);
+        EXPECT_EQ(OutcomeName(PlayAndEnd()), OutcomeName(c.expected));
+        c.mend(log);
+        EXPECT_EQ(PlayAndEnd(), Written) << "the program goes on and logs again";
+        ++records;
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadLogLines(log, "qd.log", lines));
+        ASSERT_EQ(lines.size(), records);
+        EXPECT_EQ(lines.front(), first.front()) << "the earlier records stay as they were";
+    }
+}
+
+} // namespace
