@@ -43,4 +43,6 @@ TEST(FuzzCorpus, ConfigurationInputs)
 
 TEST(FuzzCorpus, MetafileInputs) { ReplayFolder("metafile", qd::fuzz::CheckMetafileInput); }
 
+TEST(FuzzCorpus, LogInputs) { ReplayFolder("log", qd::fuzz::CheckLogInput); }
+
 } // namespace

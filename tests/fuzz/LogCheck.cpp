@@ -1,0 +1,237 @@
+// Fuzzing the practice log's reader, the viewer's table and the writer's append on arbitrary files.
+// The file lives in a folder of its own (in memory where the system offers it, as every append
+// syncs the file to disk).
+#include "FuzzChecks.h"
+
+#include "app/Platform.h"
+#include "log/Ansi.h"
+#include "log/Logbuch.h"
+#include "log/PracticeLog.h"
+
+#include <QApplication>
+#include <QCollator>
+#include <QLocale>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qd::fuzz {
+namespace {
+
+const std::string kRecord = "07.12.26 17:05:41 12 ok   3 falsch   80%  4,57 sec  Winkel sch\xE4tzen";
+
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder()
+    {
+        std::error_code error;
+        const std::filesystem::path base =
+            std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string templ = (base / "qd-fuzz-log-XXXXXX").string();
+        if (const char* made = ::mkdtemp(templ.data()))
+            path = std::string(made) + "/";
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+};
+
+bool WriteFile(const std::string& path, std::string_view bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    return done == bytes.size() && ::chmod(path.c_str(), 0444) == 0;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "<missing>";
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        bytes.append(buf, size_t(n));
+    ::close(fd);
+    return bytes;
+}
+
+// The lines of the file as described: CR, LF or CR LF end a line, each line unscrambled.
+std::vector<std::string> LiteralLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(ScrambleLogText(current));
+            current.clear();
+            open = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            current += c;
+            open = true;
+        }
+    }
+    if (open)
+        lines.push_back(ScrambleLogText(current));
+    return lines;
+}
+
+// A record's display form as described: columns 10-17 (the time of day) removed, then " Note: " and
+// the grade of columns 29-31 inserted at column 33 when more than 2 characters remain.
+std::string DisplayForm(std::string s)
+{
+    if (s.size() > 9)
+        s.erase(9, 8);
+    if (s.size() > 2) {
+        const std::string grade = GradeForPercent(s.size() > 28 ? s.substr(28, 3) : std::string());
+        s.insert(std::min<size_t>(32, s.size()), " Note: " + grade);
+    }
+    return s;
+}
+
+std::string CheckDisplay(const std::vector<std::string>& lines)
+{
+    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const std::vector<std::string> shown = LogDisplayLines(lines, collator);
+    if (LogDisplayLines(lines, collator) != shown)
+        return "the viewer's lines differ from one call to the next";
+    std::vector<std::string> forms;
+    for (const std::string& l : lines)
+        forms.push_back(DisplayForm(l.substr(0, MaxViewLineLength)));
+    std::sort(forms.begin(), forms.end());
+    const bool emptyRecord = !forms.empty() && forms.front().empty();
+    size_t records = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const std::string& s = shown[i];
+        if (s.empty() && !emptyRecord) {   // an empty log line shows as an empty line too
+            if (i == 0 || i + 1 == shown.size() || shown[i - 1].empty())
+                return "a separator line that parts no two blocks, at line " + std::to_string(i);
+            continue;
+        }
+        if (s.empty())
+            continue;   // an empty log line or a separator: not told apart
+        ++records;
+        if (!std::binary_search(forms.begin(), forms.end(), s))
+            return "display line " + std::to_string(i) + " is no record's display form";
+    }
+    if (records > lines.size() || (records == 0 && !lines.empty() && !emptyRecord))
+        return std::to_string(records) + " display lines for " + std::to_string(lines.size()) + " log lines";
+    return {};
+}
+
+// What the viewer window shows for the log: exactly the display lines, one text line each (control
+// bytes of a damaged log shown as "?", so that they cannot break a line). Needs the application
+// object, which the fuzz target makes at its start and the test program has.
+std::string CheckViewer(const std::string& folder, const std::vector<std::string>& lines)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return {};
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::string> expected = LogDisplayLines(lines, collator);
+    auto plain = [](std::string s) {
+        for (char& c : s) {
+            if (static_cast<unsigned char>(c) < 0x20)
+                c = '?';
+            else if (static_cast<unsigned char>(c) == 0xA0)
+                c = ' ';   // the text area gives a no-break space back as a blank
+        }
+        return ToAnsi(FromAnsi(s));
+    };
+    for (std::string& e : expected)
+        e = plain(e);
+    TLogbuch viewer;
+    viewer.ShowLogFile(folder, "qd.log");
+    std::vector<std::string> shown = viewer.ShownLines();
+    for (std::string& e : shown)
+        e = plain(e);
+    if (expected == std::vector<std::string>{""} && shown.empty())
+        return {};
+    if (shown != expected)
+        return "the viewer shows " + std::to_string(shown.size()) + " lines for " + std::to_string(expected.size())
+            + " display lines, or other text";
+    return {};
+}
+
+} // namespace
+
+std::string CheckLogInput(const uint8_t* data, size_t size)
+{
+    static const ScratchFolder scratch;
+    if (scratch.path.empty())
+        return {};
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const std::string log = scratch.path + "qd.log", old = scratch.path + "Oldqd.log";
+    ::unlink(log.c_str());
+    ::unlink(old.c_str());
+    if (!WriteFile(log, bytes))
+        return {};
+    std::vector<std::string> messages;
+    SetMessageHandler([&](const MessageBoxRequest& r) { messages.push_back(ToAnsi(r.text)); });
+    struct Restore {
+        ~Restore() { SetMessageHandler({}); }
+    } restore;
+
+    // Reading.
+    std::vector<std::string> lines = {"left from before"};
+    if (!ReadLogLines(scratch.path, "qd.log", lines))
+        return "an existing log was not read";
+    if (lines != LiteralLines(bytes))
+        return "the lines read back are not the file's lines";
+    if (std::string why = CheckDisplay(lines); !why.empty())
+        return why;
+    if (std::string why = CheckViewer(scratch.path, lines); !why.empty())
+        return why;
+    if (!messages.empty())
+        return "reading showed \"" + messages.front() + "\"";
+
+    // Appending to it.
+    AppendLogLine(scratch.path, "qd.log", kRecord);
+    if (!messages.empty())
+        return "appending showed \"" + messages.front() + "\"";
+    const std::string after = ReadFile(log);
+    const bool oldFormat = bytes.size() >= 3 && bytes[0] != '\r' && bytes[0] != '\n' && bytes[1] != '\r'
+        && bytes[1] != '\n' && bytes[2] == '.';
+    const std::string line = ScrambleLogText(kRecord) + "\r\n";
+    if (oldFormat) {
+        if (ReadFile(old) != bytes)
+            return "the old plain log was not moved aside whole";
+        if (after != line)
+            return "the new log after an old one is not the record alone";
+    } else {
+        const std::string join = bytes.empty() || bytes.back() == '\n' ? "" : bytes.back() == '\r' ? "\n" : "\r\n";
+        if (after != bytes + join + line)
+            return "appending changed the bytes that were there, or wrote something else";
+        std::vector<std::string> again;
+        ReadLogLines(scratch.path, "qd.log", again);
+        lines.push_back(kRecord);
+        if (again != lines)
+            return "after the append the log does not read back as its lines and the record";
+    }
+    struct stat st;
+    if (::stat(log.c_str(), &st) != 0 || (st.st_mode & 0222) != 0)
+        return "the log is not read-only after the append";
+    return {};
+}
+
+} // namespace qd::fuzz
