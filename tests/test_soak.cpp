@@ -1,17 +1,22 @@
 // Long use: a thousand series played back to back in one process through the real exercise window,
-// in all modes, with the fast clock of the series fixture (no real waiting). Some series are played
-// to their limit (50 right or 25 wrong), most are ended early by "&Ende" or Escape; reward
-// animations run to their end now and then. Afterwards the window holds the same objects as after
-// the first series and the memory in use has not grown with the number of series.
+// in all modes, with the fast clock of the series fixture (no real waiting), each summary writing its
+// record to a practice log as the program does. Some series are played to their limit (50 right or 25
+// wrong), most are ended early by "&Ende" or Escape; reward animations run to their end now and then.
+// Afterwards the window holds the same objects as after the first series, the memory in use has not
+// grown with the number of series, and the log holds every record, whole and in order.
 //
 // QD_SOAK_SERIES sets the number of series (default 1000, in the sanitizer build 300). The memory
 // figures are printed; QD_SOAK_CURVE=1 also prints the memory in use every 100 series.
 #include "SeriesFixture.h"
 
+#include "exercise/SeriesRecord.h"
+#include "log/LogFile.h"
+#include "log/PracticeLog.h"
 #include "rewards/TTimer.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <iostream>
 #include <random>
 
@@ -40,6 +45,30 @@ Memory ReadMemory()
 
 class Soak : public qd::test::SeriesFixture {
 protected:
+    // The log in memory where the system offers it: every append syncs the file to disk.
+    QTemporaryDir logDir{QFile::exists("/dev/shm") ? "/dev/shm/qd-soak-XXXXXX" : QString()};
+    std::vector<std::pair<int, int>> logged;   // right and wrong of every record written
+
+    void SetUp() override
+    {
+        SeriesFixture::SetUp();
+        ASSERT_TRUE(logDir.isValid());
+        LogEnabled = true;
+        LogFolder = QFile::encodeName(logDir.path()).toStdString() + "/";
+        MinimumLog = 0;
+        form->SeriesEnded = [this](const SeriesState& s, const std::string& title) {
+            ++summaries;
+            WriteSeriesRecord(s, title);   // as the program's start-up wires it
+            logged.emplace_back(s.RightCount, s.WrongCount);
+        };
+    }
+    void TearDown() override
+    {
+        LogEnabled = false;
+        LogFolder.clear();
+        SeriesFixture::TearDown();
+    }
+
     std::mt19937 rng{20261207};
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
     int closedEmpty = 0;   // series ended before anything was counted (no summary)
@@ -83,6 +112,8 @@ protected:
             ASSERT_TRUE(form->S.RightCount == 50 || form->S.WrongCount == 25);
         form->BilanzOk->click();
         ASSERT_FALSE(form->isVisible());
+        for (const MessageBoxRequest& box : boxes)
+            ASSERT_NE(ToAnsi(box.text), "Fehler beim Schreiben der Logdatei!");
         boxes.clear();   // the fixture keeps every message box; only the program's memory counts here
     }
 };
@@ -128,6 +159,19 @@ TEST_F(Soak, ThousandSeriesBackToBackKeepMemoryFlat)
     EXPECT_EQ(summaries + closedEmpty, series) << "every series with a counted exercise ends with its summary";
     EXPECT_EQ(int(form->findChildren<QObject*>().size()), objectsAfterWarmUp) << "the window gathers no objects";
     EXPECT_EQ(int(QApplication::topLevelWidgets().size()), windowsAfterWarmUp) << "no window is left behind";
+    // The log is whole: one record per summary, in order, each with its series' counts.
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLogLines(LogFolder, "qd.log", lines));
+    ASSERT_EQ(lines.size(), logged.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        char counts[32];
+        std::snprintf(counts, sizeof counts, " %2d ok  %2d falsch  ", logged[i].first, logged[i].second);
+        ASSERT_GE(lines[i].size(), 53u) << i;
+        EXPECT_EQ(lines[i].substr(17, 19), counts) << "record " << i << ": " << lines[i];
+        EXPECT_EQ(lines[i][2], '.') << "record " << i << ": " << lines[i];
+    }
+    std::cout << "[ soak     ] the log holds " << lines.size() << " records" << std::endl;
+
 #ifndef QD_SANITIZER_BUILD
     // Flat: after all series the peak and the memory in use stay within 4 MB of what they were after
     // the first ones (a leak of 4 kB per series would exceed it). Not in the sanitizer build, whose
