@@ -2,6 +2,7 @@
 // in all modes, with the fast clock of the series fixture (no real waiting), each summary writing its
 // record to a practice log as the program does. Some series are played to their limit (50 right or 25
 // wrong), most are ended early by "&Ende" or Escape; reward animations run to their end now and then.
+// The millisecond counter wraps round early on, as after 49.7 days of running.
 // Afterwards the window holds the same objects as after the first series, the memory in use has not
 // grown with the number of series, and the log holds every record, whole and in order.
 //
@@ -82,9 +83,12 @@ protected:
         const int rightShare = 20 + Pick(81);   // this child's chance of a right answer, in percent
         for (int i = 0; i < answers && !SummaryShown(); ++i) {
             ticks += uint32_t(500 + Pick(8000));
-            if (Pick(100) < rightShare)
+            if (Pick(100) < rightShare) {
                 AnswerRight();
-            else
+                // thinking times stay sane when the tick counter wraps (see the start of the soak)
+                ASSERT_GE(form->S.LastThinkTime, 0.0);
+                ASSERT_LT(form->S.LastThinkTime, 10000.0);
+            } else
                 AnswerWrong();
             if (Pick(8) == 0)   // a reward animation runs to its end
                 for (int k = 0; k < 20 && form->Timer1.Fire(); ++k) {
@@ -127,6 +131,9 @@ TEST_F(Soak, ThousandSeriesBackToBackKeepMemoryFlat)
 #endif
     const int modes[] = {101, 102, 103, 104, 105, 106, 109};
     title.show();
+    // The system's millisecond counter wraps after 49.7 days of running, which a school computer
+    // left on reaches; here it wraps after a few series.
+    ticks = 0xFFFFFFFFu - 3000000u;
     const Memory atStart = ReadMemory();
 
     // The first round of every mode loads what is loaded once (fonts, pictures, caches).
