@@ -8,9 +8,9 @@
 // to the window directly), so that a seed replays the very same run.
 //
 // The number of events per mode comes from QD_MONKEY_EVENTS (default 3000, in the sanitizer build
-// 2000); the seed from
-// QD_MONKEY_SEED (default: a fresh one per run). The seed is printed, and a failure names it with the
-// event, so that `QD_MONKEY_SEED=<seed> qd_tests --gtest_filter=Monkey/*.<mode>` replays it.
+// 2000), the seed from QD_MONKEY_SEED (default: a fresh one per run). The seed is printed, and a
+// failure names it with the event and the command that replays it; QD_MONKEY_TRACE=1 prints what
+// the window shows before every input.
 #include "SeriesFixture.h"
 
 #include "rewards/TTimer.h"
@@ -466,7 +466,8 @@ TEST_P(Monkey, RandomEventsKeepTheSeriesSound)
 
     title.show();
     StartSeries();
-    for (int i = 0; i < events; ++i) {
+    int done = 0;
+    for (int i = 0; i < events; ++i, ++done) {
         if (!form->isVisible())
             StartSeries();
         if (HasFatalFailure())
@@ -490,7 +491,7 @@ TEST_P(Monkey, RandomEventsKeepTheSeriesSound)
         form->close();
 
     std::ostringstream report;
-    report << "[ monkey   ] mode " << mode << ": " << events << " events, " << series << " series ("
+    report << "[ monkey   ] mode " << mode << " (seed " << seed << "): " << done << " events, " << series << " series ("
            << at50 << " ended at 50 right, " << at25 << " at 25 wrong, the rest by the child), "
            << boxes.size() << " message boxes, " << contextMenus << " context menu choices;";
     for (const auto& [name, n] : eventCounts)

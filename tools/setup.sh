@@ -17,4 +17,4 @@ if ((${#missing[@]})); then
 fi
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build"
+cmake --build "$root/build" -j "${QD_JOBS:-$(nproc)}"
