@@ -52,7 +52,7 @@ echo "=== Summary ($((SECONDS - started)) s in all)"
 echo "Normal build:    $(summary "$root/build")"
 # the figures the robustness tests print (monkey events per mode, the soak, the faults tried)
 grep -hE '^\[ (monkey|soak|faults) +\] .*(events, |series, |records|faults tried)' \
-    "$root/build/Testing/Temporary/LastTest.log" 2>/dev/null | cut -c1-170 | sed 's/^/  /'
+    "$root/build/Testing/Temporary/LastTest.log" 2>/dev/null | cut -c1-240 | sed 's/^/  /'
 
 if [[ ${QD_SKIP_SANITIZER:-0} != 1 ]]; then
   echo "Sanitizer build: $(summary "$root/build-asan")"

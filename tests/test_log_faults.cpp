@@ -5,7 +5,8 @@
 // where it may be, and no line that was there before is lost or changed: every file of the folder
 // (and whatever a link points to) is compared before and after. Each append runs in a child process,
 // so that a fault that would make the program wait shows as a failure, not as a stuck test run, and
-// so that the cases of another user can drop root (tests run as root: the child becomes "nobody").
+// so that the cases of another user can drop root (tests run as root: the child becomes "nobody";
+// without root those cases are left out).
 //
 // Then the same faults under a series played through the exercise window: the summary stands, the
 // next series is logged once the fault is gone, and the earlier records are still all there.
@@ -213,13 +214,14 @@ public:   // the fault table lays out its folders through these
 
     std::string Path(const std::string& name) const { return root + "/" + name; }
 
-    static void Write(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner = 0)
+    static void Write(const std::string& path, const std::string& bytes, mode_t mode, uid_t owner = ::geteuid())
     {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0) << path;
         ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
         ::close(fd);
-        ASSERT_EQ(::chown(path.c_str(), owner, owner == 0 ? 0 : kNobody), 0);
+        if (owner != ::geteuid())
+            ASSERT_EQ(::chown(path.c_str(), owner, owner == 0 ? 0 : kNobody), 0);
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
     }
     static void RemoveAll(const std::string& path)
@@ -247,8 +249,6 @@ struct Fault {
 
 TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "the faults of another user need root to prepare them";
     const std::string earlier = Scrambled(kEarlier);
     auto log = [](LogFaults& t) { return t.Path("log"); };
     const Fault faults[] = {
@@ -332,6 +332,10 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
     int tried = 0;
     for (const Fault& f : faults) {
         SCOPED_TRACE(f.name);
+        if (f.asNobody && ::geteuid() != 0) {
+            std::fprintf(stderr, "skipped \"%s\": preparing another user's files needs root\n", f.name);
+            continue;
+        }
         RemoveAll(Path("log"));
         for (const auto& entry : std::filesystem::directory_iterator(other))
             RemoveAll(entry.path().string());
