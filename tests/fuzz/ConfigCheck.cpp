@@ -3,6 +3,7 @@
 // literal way (every line split and scanned, the value held cleaned after every line) and the two
 // must agree byte for byte. The file path and LoadConfiguration are checked on the same bytes.
 #include "FuzzChecks.h"
+#include "Scratch.h"
 
 #include "log/LogFile.h"
 #include "log/MyTools.h"
@@ -124,39 +125,6 @@ int32_t LiteralInt32(const std::string& text)
     return int32_t(v);
 }
 
-// A folder of our own for the file, made once per process and removed at its end.
-struct ScratchFolder {
-    std::string path;
-    ScratchFolder()
-    {
-        std::string templ = (std::filesystem::temp_directory_path() / "qd-fuzz-config-XXXXXX").string();
-        if (const char* made = ::mkdtemp(templ.data()))
-            path = made;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
-bool WriteFile(const std::string& path, std::string_view bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    return done == bytes.size();
-}
-
 std::string Show(const std::string& s)
 {
     std::string out = "\"";
@@ -192,9 +160,9 @@ std::string CheckConfigInput(const uint8_t* data, size_t size)
     if (fast.find_first_of(" ()") != std::string::npos)
         return "a value with blanks or brackets left in it: " + Show(fast);
 
-    static const ScratchFolder scratch;
-    const std::string path = scratch.path + "/kemo.cfg";
-    if (scratch.path.empty() || !WriteFile(path, text))
+    static const ScratchFolder scratch("qd-fuzz-config");
+    const std::string path = scratch.path + "kemo.cfg";
+    if (scratch.path.empty() || !WriteWholeFile(path, text, 0600))
         return {};   // no room to write: nothing to compare
     const std::string fromFile = ReadConfigValue(path, key);
     if (fromFile != fast)

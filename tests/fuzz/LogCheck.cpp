@@ -2,6 +2,7 @@
 // The file lives in a folder of its own (in memory where the system offers it, as every append
 // syncs the file to disk).
 #include "FuzzChecks.h"
+#include "Scratch.h"
 
 #include "app/Platform.h"
 #include "log/Ansi.h"
@@ -22,39 +23,10 @@ namespace {
 
 const std::string kRecord = "07.12.26 17:05:41 12 ok   3 falsch   80%  4,57 sec  Winkel sch\xE4tzen";
 
-struct ScratchFolder {
-    std::string path;
-    ScratchFolder()
-    {
-        std::error_code error;
-        const std::filesystem::path base =
-            std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
-        std::string templ = (base / "qd-fuzz-log-XXXXXX").string();
-        if (const char* made = ::mkdtemp(templ.data()))
-            path = std::string(made) + "/";
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ignored);
-    }
-};
-
+// The log is written read-only, as the program leaves it between two records.
 bool WriteFile(const std::string& path, std::string_view bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    return done == bytes.size() && ::chmod(path.c_str(), 0444) == 0;
+    return WriteWholeFile(path, bytes, 0644) && ::chmod(path.c_str(), 0444) == 0;
 }
 
 std::string ReadFile(const std::string& path)
@@ -177,7 +149,7 @@ std::string CheckViewer(const std::string& folder, const std::vector<std::string
 
 std::string CheckLogInput(const uint8_t* data, size_t size)
 {
-    static const ScratchFolder scratch;
+    static const ScratchFolder scratch("qd-fuzz-log", true);
     if (scratch.path.empty())
         return {};
     const std::string bytes(reinterpret_cast<const char*>(data), size);

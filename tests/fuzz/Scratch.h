@@ -1,0 +1,56 @@
+#pragma once
+// What the fuzz checks need to put an input into a real file: a private folder that lives as long
+// as the process (removed with everything in it at the end), and a whole-file write.
+
+#include <fcntl.h>
+#include <filesystem>
+#include <stdlib.h>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qd::fuzz {
+
+struct ScratchFolder {
+    std::string path;   // with a trailing "/", or empty when no folder could be made
+    // inMemory: in /dev/shm where the system has it (for files that are synced to disk often).
+    explicit ScratchFolder(const char* name, bool inMemory = false)
+    {
+        std::error_code error;
+        const std::filesystem::path base = inMemory && std::filesystem::is_directory("/dev/shm", error)
+            ? std::filesystem::path("/dev/shm")
+            : std::filesystem::temp_directory_path();
+        std::string templ = (base / (std::string(name) + "-XXXXXX")).string();
+        if (const char* made = ::mkdtemp(templ.data()))
+            path = std::string(made) + "/";
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+};
+
+// Writes the bytes as the whole file, made with the given permission bits; false if any byte did
+// not get there.
+inline bool WriteWholeFile(const std::string& path, std::string_view bytes, mode_t mode)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    return done == bytes.size();
+}
+
+} // namespace qd::fuzz
