@@ -104,8 +104,7 @@ TEST(SingleInstanceRace, TenStartsAtTheSameMomentLeaveExactlyOneRunning)
         // Nine must end by themselves; then the tenth must still be running a moment later.
         std::vector<pid_t> running = children;
         std::vector<int> statuses;
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (running.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+        const auto reapEnded = [&] {   // collects the children that have ended by now
             for (auto it = running.begin(); it != running.end();) {
                 int status = 0;
                 if (waitpid(*it, &status, WNOHANG) == *it) {
@@ -115,18 +114,14 @@ TEST(SingleInstanceRace, TenStartsAtTheSameMomentLeaveExactlyOneRunning)
                     ++it;
                 }
             }
+        };
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (running.size() > 1 && std::chrono::steady_clock::now() < deadline) {
+            reapEnded();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        for (auto it = running.begin(); it != running.end();) {
-            int status = 0;
-            if (waitpid(*it, &status, WNOHANG) == *it) {
-                statuses.push_back(status);
-                it = running.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        reapEnded();
 
         EXPECT_EQ(running.size(), 1u) << "exactly one copy keeps running";
         EXPECT_EQ(statuses.size(), size_t(kStarts - 1));
