@@ -153,7 +153,6 @@ void TForm2::MakeExercise(int m)
                         b->setText(t);
                     }
                 }
-        Label1->setFont(Label3->font());
         Label1->SetFontPixels(Label3->FontName(), Label3->FontPixels());
         const std::string one = "Eine der Winkelarten gibt es nicht.";
         Label1->SetCaption(one);
