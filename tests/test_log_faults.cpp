@@ -11,6 +11,7 @@
 // Then the same faults under a series played through the exercise window: the summary stands, the
 // next series is logged once the fault is gone, and the earlier records are still all there.
 #include "SeriesFixture.h"
+#include "fuzz/Scratch.h"
 
 #include "exercise/SeriesRecord.h"
 #include "log/LogFile.h"
@@ -70,19 +71,7 @@ void PrintTo(const Entry& e, std::ostream* os)
         << " bytes";
 }
 
-std::string ReadAll(const std::string& path)
-{
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return "<unreadable>";
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        bytes.append(buf, size_t(n));
-    ::close(fd);
-    return bytes;
-}
+std::string ReadAll(const std::string& path) { return qd::fuzz::ReadWholeFile(path, "<unreadable>"); }
 
 void Take(const std::string& path, const std::string& name, Snapshot& out)
 {

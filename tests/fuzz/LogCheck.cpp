@@ -29,19 +29,7 @@ bool WriteFile(const std::string& path, std::string_view bytes)
     return WriteWholeFile(path, bytes, 0644) && ::chmod(path.c_str(), 0444) == 0;
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<missing>";
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buf, sizeof buf)) > 0)
-        bytes.append(buf, size_t(n));
-    ::close(fd);
-    return bytes;
-}
+std::string ReadFile(const std::string& path) { return ReadWholeFile(path, "<missing>"); }
 
 // The lines of the file as described: CR, LF or CR LF end a line, each line unscrambled.
 std::vector<std::string> LiteralLines(std::string_view bytes)

@@ -1,6 +1,6 @@
 #pragma once
-// What the fuzz checks need to put an input into a real file: a private folder that lives as long
-// as the process (removed with everything in it at the end), and a whole-file write.
+// What the fuzz checks and the log fault tests need around real files: a private folder that lives
+// as long as the process (removed with everything in it at the end), and whole-file writes and reads.
 
 #include <fcntl.h>
 #include <filesystem>
@@ -51,6 +51,22 @@ inline bool WriteWholeFile(const std::string& path, std::string_view bytes, mode
     }
     ::close(fd);
     return done == bytes.size();
+}
+
+// The whole file's bytes, or `unreadable` when it cannot be opened. A symbolic link is not followed
+// and a FIFO does not block, so looking at a damaged log never hangs.
+inline std::string ReadWholeFile(const std::string& path, const std::string& unreadable)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return unreadable;
+    std::string bytes;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        bytes.append(buf, size_t(n));
+    ::close(fd);
+    return bytes;
 }
 
 } // namespace qd::fuzz
