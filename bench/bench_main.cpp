@@ -1,13 +1,13 @@
-// Benchmark entry: a QGuiApplication on Qt's offscreen platform (text drawing needs fonts), then
+// Benchmark entry: a QApplication on Qt's offscreen platform (text drawing needs fonts), then
 // every benchmark of the bench/ files. The benchmark files themselves define no main().
-#include <QGuiApplication>
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,6 +1,7 @@
 // TForm2's part of a series: making each exercise, judging answers, the step after each answer and
 // the summary at the end.
 #include "app/Platform.h"
+#include "exercise/PraiseFont.h"
 #include "exercise/Serie.h"
 #include "exercise/Spoken.h"
 #include "exercise/aufgaben.h"
@@ -9,9 +10,7 @@
 #include "rewards/RewardPlayer.h"
 #include "rewards/TTimer.h"
 
-#include <QFontDatabase>
 #include <QFontMetrics>
-#include <QRawFont>
 #include <QLocale>
 #include <QValidator>
 
@@ -305,13 +304,15 @@ void TForm2::BOkClick()
             ++S.RightCount;
         S.LastAnswerRight = true;
         S.NextPending = true;
+        // The thinking time ends with the answer: the reward and the praise word's font that follow
+        // take time the child does not see.
+        S.LastThinkTime = stop(S.StartTick) / 1000.0;
+        S.TotalThinkTime += S.LastThinkTime;
         Reward().Start();
         const int i = RandomRange(0, 20);
         const std::string word = Aufgabe.Counted ? "Jetzt stimmt es!" : PraiseWords[i];
         ActionLabel->SetCaption(word);
         ActionLabel->SetFontPoints(RandomReadableFont(FromAnsi(word)), ActionLabel->FontPoints());
-        S.LastThinkTime = stop(S.StartTick) / 1000.0;
-        S.TotalThinkTime += S.LastThinkTime;
         ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit: "
                               + TwoDecimals(S.TotalThinkTime / std::max(S.RightCount, 1)) + " sec ");
     } else {
@@ -335,38 +336,6 @@ void TForm2::BOkClick()
         ActionLabel->SetFontSizePoints(ActionLabel->FontPoints() - 1);
     // 7.
     AfterAnswer();
-}
-
-QStringList ReadableFonts(const QString& word)
-{
-    // The installed fonts are listed on the first praise word, not at start-up.
-    static const QStringList families = QFontDatabase::families(QFontDatabase::Latin);
-    QStringList usable;
-    for (const QString& family : families) {
-        if (QFontDatabase::isPrivateFamily(family)
-            || QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
-            continue;
-        QFont f(family);
-        f.setPixelSize(20);
-        if (QFontInfo(f).family() != family)
-            continue;
-        const QRawFont raw = QRawFont::fromFont(f);
-        const QList<quint32> probe = raw.glyphIndexesForString(QString::fromUtf8("a\u03B1"));
-        if (probe.size() == 2 && probe[0] != 0 && probe[0] == probe[1])
-            continue;   // Latin letters drawn as Greek ones
-        const QList<quint32> glyphs = raw.glyphIndexesForString(QString(word).remove(' '));
-        if (!glyphs.isEmpty() && !glyphs.contains(0))
-            usable << family;
-    }
-    return usable;
-}
-
-QString TForm2::RandomReadableFont(const QString& word)
-{
-    const QStringList usable = ReadableFonts(word);
-    if (usable.isEmpty())
-        return "Arial";
-    return usable.at(Random(int(usable.size())));
 }
 
 void TForm2::Finito()

@@ -5,7 +5,6 @@
 #include "exercise/Aufgabe.h"
 
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <string>
 
@@ -24,10 +23,6 @@ std::string GroupDigits(int32_t n);
 // The plural form of an invented kind for its message: first letter a-z upper-cased, last
 // character removed ("ge&bogener" -> "Ge&bogene").
 std::string PluralForm(const std::string& caption);
-
-// Installed fonts for Latin writing that show every character of the word as itself (symbol fonts
-// that draw Latin letters as other signs are left out).
-QStringList ReadableFonts(const QString& word);
 
 // Mode 105: the set-square variant and angle for the score d = right - wrong.
 void ChooseSetSquare(SeriesState& s);

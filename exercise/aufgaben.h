@@ -97,7 +97,6 @@ private:
     void MakeExercise(int mode);
     void PlaceSetSquareExercise();
     void PlaceEstimateButtons();
-    QString RandomReadableFont(const QString& word);
     bool Edit1KeyPress(QKeyEvent* event);
     void SetOuterSize(int width, int height);
     void SetUpAccessibility();

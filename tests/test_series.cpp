@@ -409,17 +409,6 @@ TEST_F(SeriesFixture, TwentySeriesLeaveTheWindowAsTheyFoundIt)
     EXPECT_EQ(summaries, 20);
 }
 
-TEST(PraiseFont, OnlyFontsThatShowTheWholeWordAsItIs)
-{
-    for (const char* word : PraiseWords) {
-        const QStringList fonts = ReadableFonts(FromAnsi(word));
-        EXPECT_TRUE(fonts.contains("Liberation Sans")) << word;
-        for (const char* unreadable : {"Standard Symbols PS", "D050000L"})
-            EXPECT_FALSE(fonts.contains(unreadable)) << word << " in " << unreadable;
-    }
-    EXPECT_FALSE(ReadableFonts(QString::fromUtf8("Großartig!")).isEmpty());
-}
-
 TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
 {
     QTemporaryDir folder;

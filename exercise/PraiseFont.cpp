@@ -1,0 +1,62 @@
+#include "exercise/PraiseFont.h"
+
+#include "app/Platform.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QRawFont>
+
+namespace qd {
+namespace {
+
+long probes = 0;
+
+const QStringList& InstalledLatinFamilies()
+{
+    static const QStringList families = QFontDatabase::families(QFontDatabase::Latin);
+    return families;
+}
+
+} // namespace
+
+bool FontShowsWord(const QString& family, const QString& word)
+{
+    ++probes;
+    if (QFontDatabase::isPrivateFamily(family)
+        || QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
+        return false;
+    QFont f(family);
+    f.setPixelSize(20);
+    if (QFontInfo(f).family() != family)
+        return false;
+    const QRawFont raw = QRawFont::fromFont(f);
+    const QList<quint32> probe = raw.glyphIndexesForString(QString::fromUtf8("a\u03B1"));
+    if (probe.size() == 2 && probe[0] != 0 && probe[0] == probe[1])
+        return false;   // Latin letters drawn as Greek ones
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString(word).remove(' '));
+    return !glyphs.isEmpty() && !glyphs.contains(0);
+}
+
+QString DrawUsable(QStringList candidates, const std::function<bool(const QString&)>& usable)
+{
+    // A random order, revealed one at a time: its first usable member is uniform among the usable.
+    while (!candidates.isEmpty()) {
+        const int i = Random(int(candidates.size()));
+        if (usable(candidates.at(i)))
+            return candidates.at(i);
+        candidates.swapItemsAt(i, candidates.size() - 1);
+        candidates.removeLast();
+    }
+    return {};
+}
+
+QString RandomReadableFont(const QString& word)
+{
+    const QString family = DrawUsable(InstalledLatinFamilies(),
+                                      [&word](const QString& f) { return FontShowsWord(f, word); });
+    return family.isEmpty() ? QString("Arial") : family;
+}
+
+long FontProbeCount() { return probes; }
+
+} // namespace qd
