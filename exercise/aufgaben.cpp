@@ -288,7 +288,10 @@ void TForm2::FormPaint()
     PaintBox1->Erase();
     if (titleWindow)
         titleWindow->hide();
+    // The scale is drawn afresh, and the tally over it from the counts: after a message box or
+    // behind the summary the bar still shows the series as it stands.
     DrawScoreScale();
+    DrawScoreTally();
     Timer1.SetEnabled(false);
     ActionLabel->setVisible(false);
     if (S.NextPending)
@@ -306,7 +309,6 @@ void TForm2::DrawScoreScale()
     Canvas c = Image1->MakeCanvas();
     qd::DrawScoreScale(c, ScoreUnit(Scale));
     Image1->Changed();
-    Image1->setAccessibleDescription(ScoreText(0, 0));   // the empty scale shows "[  0  ]" twice
 }
 
 void TForm2::DrawScoreTally()
