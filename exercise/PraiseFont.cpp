@@ -19,14 +19,14 @@ const QStringList& InstalledLatinFamilies()
 
 } // namespace
 
-bool FontShowsWord(const QString& family, const QString& word)
+bool FontShowsWord(const QString& family, const QString& word, int pixelSize)
 {
     ++probes;
     if (QFontDatabase::isPrivateFamily(family)
         || QFontDatabase::writingSystems(family).contains(QFontDatabase::Symbol))
         return false;
     QFont f(family);
-    f.setPixelSize(20);
+    f.setPixelSize(pixelSize);
     if (QFontInfo(f).family() != family)
         return false;
     const QRawFont raw = QRawFont::fromFont(f);
@@ -50,10 +50,10 @@ QString DrawUsable(QStringList candidates, const std::function<bool(const QStrin
     return {};
 }
 
-QString RandomReadableFont(const QString& word)
+QString RandomReadableFont(const QString& word, int pixelSize)
 {
     const QString family = DrawUsable(InstalledLatinFamilies(),
-                                      [&word](const QString& f) { return FontShowsWord(f, word); });
+                                      [&](const QString& f) { return FontShowsWord(f, word, pixelSize); });
     return family.isEmpty() ? QString("Arial") : family;
 }
 

@@ -11,8 +11,10 @@ namespace qd {
 
 // Whether an installed font family for Latin writing shows every character of the word as itself
 // (symbol fonts that draw Latin letters as other signs do not; neither do families that the font
-// configuration replaces by another one).
-bool FontShowsWord(const QString& family, const QString& word);
+// configuration replaces by another one). The family is looked at in the pixel size the word will
+// be drawn in: the font loaded for the look is then the very one the label goes on to use, and a
+// desktop's font configuration makes loading a font the dearest part of the whole step.
+bool FontShowsWord(const QString& family, const QString& word, int pixelSize);
 
 // Draws candidates at random, each at most once, from the shared random generator and returns the
 // first for which `usable` holds: every usable candidate has the same chance, and on the usual
@@ -21,7 +23,7 @@ QString DrawUsable(QStringList candidates, const std::function<bool(const QStrin
 
 // A family for the praise word among the installed Latin fonts that show it, or "Arial" when none
 // does. The installed families are listed once, at the first call.
-QString RandomReadableFont(const QString& word);
+QString RandomReadableFont(const QString& word, int pixelSize);
 
 // How many families FontShowsWord has looked at since the program started.
 long FontProbeCount();

@@ -312,7 +312,8 @@ void TForm2::BOkClick()
         const int i = RandomRange(0, 20);
         const std::string word = Aufgabe.Counted ? "Jetzt stimmt es!" : PraiseWords[i];
         ActionLabel->SetCaption(word);
-        ActionLabel->SetFontPoints(RandomReadableFont(FromAnsi(word)), ActionLabel->FontPoints());
+        ActionLabel->SetFontPoints(RandomReadableFont(FromAnsi(word), ActionLabel->FontPixels()),
+                                   ActionLabel->FontPoints());
         ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit: "
                               + TwoDecimals(S.TotalThinkTime / std::max(S.RightCount, 1)) + " sec ");
     } else {

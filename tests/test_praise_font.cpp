@@ -14,14 +14,14 @@ TEST(PraiseFont, OnlyFontsThatShowTheWholeWordAsItIs)
     std::vector<const char*> words(PraiseWords.begin(), PraiseWords.end());
     words.push_back("Jetzt stimmt es!");
     for (const char* word : words) {
-        EXPECT_TRUE(FontShowsWord("Liberation Sans", FromAnsi(word))) << word;
+        EXPECT_TRUE(FontShowsWord("Liberation Sans", FromAnsi(word), 27)) << word;
         // symbol fonts that draw Latin letters as Greek ones or other signs
         for (const char* unreadable : {"Standard Symbols PS", "D050000L"})
-            EXPECT_FALSE(FontShowsWord(unreadable, FromAnsi(word))) << word << " in " << unreadable;
-        EXPECT_FALSE(FontShowsWord("No Such Family Installed", FromAnsi(word))) << "a substitute is not the family";
+            EXPECT_FALSE(FontShowsWord(unreadable, FromAnsi(word), 27)) << word << " in " << unreadable;
+        EXPECT_FALSE(FontShowsWord("No Such Family Installed", FromAnsi(word), 27)) << "a substitute is not the family";
     }
-    EXPECT_TRUE(FontShowsWord("Liberation Sans", QString::fromUtf8("Großartig!")));
-    EXPECT_FALSE(FontShowsWord("Liberation Sans", QString::fromUtf8("\u4E2D\u6587")));
+    EXPECT_TRUE(FontShowsWord("Liberation Sans", QString::fromUtf8("Großartig!"), 27));
+    EXPECT_FALSE(FontShowsWord("Liberation Sans", QString::fromUtf8("\u4E2D\u6587"), 27));
 }
 
 TEST(PraiseFont, DrawIsUniformAmongTheUsableAndProbesEachFamilyAtMostOnce)
@@ -84,8 +84,8 @@ TEST(PraiseFont, TheInstalledFontsAreNotAllProbedForEachWord)
     const int words = 100;
     for (int i = 0; i < words; ++i) {
         const QString word = FromAnsi(PraiseWords[size_t(i) % PraiseWords.size()]);
-        const QString family = RandomReadableFont(word);
-        ASSERT_TRUE(FontShowsWord(family, word)) << family.toStdString();
+        const QString family = RandomReadableFont(word, 27);
+        ASSERT_TRUE(FontShowsWord(family, word, 27)) << family.toStdString();
     }
     // one more probe per word for the check just above
     const double perWord = double(FontProbeCount() - before - words) / words;
