@@ -1,7 +1,7 @@
 #include "app/Main.h"
 
-#include "app/Platform.h"
-#include "app/ProgramIcon.h"
+#include "base/Platform.h"
+#include "base/ProgramIcon.h"
 #include "app/TitlePicture.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/aufgaben.h"

@@ -2,8 +2,8 @@
 
 #include "app/Main.h"
 #include "app/NichtDoppelt.h"
-#include "app/ProgramIcon.h"
-#include "app/Platform.h"
+#include "base/ProgramIcon.h"
+#include "base/Platform.h"
 #include "app/bkg.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"

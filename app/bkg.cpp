@@ -1,7 +1,7 @@
 #include "app/bkg.h"
 
 #include "app/Main.h"
-#include "app/Platform.h"
+#include "base/Platform.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

@@ -2,7 +2,7 @@
 // in a random readable font, the start of the reward animation, and the next exercise drawn and
 // painted. One frame is 16 ms. The counter "families" says how many fonts for Latin writing are
 // installed (tools/bench-fonts.sh runs it with a desktop's fonts and with few).
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/aufgaben.h"
 

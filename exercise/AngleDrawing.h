@@ -11,7 +11,7 @@
 // on a bearing are computed in extended precision (long double) and cut toward zero after the
 // multiplication by the distance, so every picture comes out pixel for pixel the same on every run.
 
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 
 #include <QPoint>
 #include <QString>

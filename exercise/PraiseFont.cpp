@@ -1,6 +1,6 @@
 #include "exercise/PraiseFont.h"
 
-#include "app/Platform.h"
+#include "base/Platform.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

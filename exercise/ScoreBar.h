@@ -3,7 +3,7 @@
 // wrong answers, and the tally of blocks and counts drawn over it. u is the width of one answer
 // (11 px in the small layout, 15 px in the large one).
 
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 
 namespace qd {
 

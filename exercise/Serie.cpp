@@ -1,6 +1,6 @@
 // TForm2's part of a series: making each exercise, judging answers, the step after each answer and
 // the summary at the end.
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "exercise/PraiseFont.h"
 #include "exercise/Serie.h"
 #include "exercise/Spoken.h"

@@ -1,4 +1,4 @@
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "exercise/Serie.h"
 
 namespace qd {

@@ -1,6 +1,6 @@
 #include "exercise/SeriesRecord.h"
 
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "exercise/Aufgabe.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"

@@ -8,7 +8,7 @@
 // carries the first leg. The drawing keeps no state; the pictures are loaded once, on first use.
 // Not here: choosing the variant and the angle, the question text and the checking of the answer.
 
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 #include "exercise/Metafile.h"
 
 #include <QPoint>

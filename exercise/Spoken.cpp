@@ -1,6 +1,6 @@
 #include "exercise/Spoken.h"
 
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 #include "log/Ansi.h"
 
 namespace qd {

@@ -1,6 +1,6 @@
 #include "exercise/TLabel.h"
 
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 #include "log/Ansi.h"
 
 #include <QAccessible>

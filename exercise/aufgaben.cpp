@@ -1,7 +1,7 @@
 #include "exercise/aufgaben.h"
 
-#include "app/Platform.h"
-#include "app/ProgramIcon.h"
+#include "base/Platform.h"
+#include "base/ProgramIcon.h"
 #include "exercise/ScoreBar.h"
 #include "exercise/Spoken.h"
 #include "rewards/RewardPlayer.h"

@@ -6,7 +6,7 @@
 // answers, the summary) are methods of this class too but live in their own source files.
 
 #include "exercise/Aufgabe.h"
-#include "exercise/PaintSurface.h"
+#include "base/PaintSurface.h"
 #include "exercise/TLabel.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "log/Logbuch.h"
 
-#include "app/ProgramIcon.h"
+#include "base/ProgramIcon.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/MyTools.h"

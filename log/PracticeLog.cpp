@@ -1,6 +1,6 @@
 #include "log/PracticeLog.h"
 
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 

@@ -1,6 +1,6 @@
 #include "rewards/Lernprog.h"
 
-#include "app/Platform.h"
+#include "base/Platform.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
 #include "rewards/RewardPlayer.h"
 
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 #include "rewards/Lernprog.h"
 
 namespace qd {

@@ -5,7 +5,7 @@
 // hides it and the feedback label ActionLabel. It does not own the timer, the surface or the label,
 // and it does not clear the surface when an animation is interrupted (the window does that).
 
-#include "exercise/PaintSurface.h"
+#include "base/PaintSurface.h"
 #include "rewards/TTimer.h"
 
 #include <QImage>

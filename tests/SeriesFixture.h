@@ -3,7 +3,7 @@
 // counter that only move when the test says so (plus one millisecond per reading, so that every
 // reseeding of the random generator differs), and message boxes that are recorded and answered.
 
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/Serie.h"
 #include "exercise/aufgaben.h"

@@ -4,7 +4,7 @@
 #include "SeriesFixture.h"
 
 #include "app/Main.h"
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 #include "log/Logbuch.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 // The canvas keeps the drawing rules the pictures were designed with: exclusive rectangle edges and
 // line ends, counterclockwise arcs between two directions, whole circles for equal directions.
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 
 #include <gtest/gtest.h>
 

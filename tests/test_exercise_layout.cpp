@@ -1,6 +1,6 @@
 // The exercise window as WindowInit lays it out for each kind of mode, at both scales, and the
 // score bar drawn into its picture.
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/ScoreBar.h"
 #include "exercise/aufgaben.h"

@@ -2,7 +2,7 @@
 // day, duplicates once, the time of day left out, the grade inserted), the order of the user's
 // locale without regard to case, bad logs that must show without crashing or hanging, and the
 // window: its layout, resizing, and the keys that close it or go nowhere.
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
 #include "log/Logbuch.h"

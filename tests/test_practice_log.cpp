@@ -7,7 +7,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/PracticeLog.h"
-#include "app/Platform.h"
+#include "base/Platform.h"
 
 #include <QFile>
 #include <QTemporaryDir>

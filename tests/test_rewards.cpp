@@ -1,8 +1,8 @@
 // Reward animations: the 58 embedded pictures, the choice of a pair, the stopwatch, the credits text,
 // the timer that drives the animation and the animation itself on a surface of the exercise window's
 // size.
-#include "app/Platform.h"
-#include "exercise/PaintSurface.h"
+#include "base/Platform.h"
+#include "base/PaintSurface.h"
 #include "rewards/Lernprog.h"
 #include "rewards/RewardPlayer.h"
 #include "rewards/TTimer.h"

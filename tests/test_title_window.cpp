@@ -3,7 +3,7 @@
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "app/bkg.h"
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"

@@ -5,7 +5,7 @@
 //
 //   make_icons [icon.svg [output folder]]   (defaults below the current folder)
 
-#include "app/ProgramIcon.h"
+#include "base/ProgramIcon.h"
 
 #include <QDir>
 #include <QGuiApplication>

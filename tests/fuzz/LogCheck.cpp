@@ -4,7 +4,7 @@
 #include "FuzzChecks.h"
 #include "Scratch.h"
 
-#include "app/Platform.h"
+#include "base/Platform.h"
 #include "log/Ansi.h"
 #include "log/Logbuch.h"
 #include "log/PracticeLog.h"

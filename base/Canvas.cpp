@@ -1,4 +1,4 @@
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 
 #include <QFontMetrics>
 #include <QHash>

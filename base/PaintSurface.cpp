@@ -1,4 +1,4 @@
-#include "exercise/PaintSurface.h"
+#include "base/PaintSurface.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "app/ProgramIcon.h"
+#include "base/ProgramIcon.h"
 
 #include <QIcon>
 #include <QString>

@@ -3,7 +3,7 @@
 // the image whenever it likes (through a Canvas); the widget only shows the image. The image follows
 // the widget's size (new parts silver) and the screen's device pixel ratio, so lines stay sharp.
 
-#include "exercise/Canvas.h"
+#include "base/Canvas.h"
 
 #include <QImage>
 #include <QWidget>
