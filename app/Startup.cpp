@@ -90,11 +90,10 @@ bool IsBackgroundMode(int argc, const char* const* argv)
 
 int RunProgram(int argc, char** argv)
 {
-    // 1. configuration  (read before anything else, even by a copy that then stops)
+    // The configuration is read before anything else, even by a copy that then stops.
     LoadConfiguration(argc, argv);
-    // 2. the shared random generator
     Randomize();
-    // 3. one copy only
+    // One copy only: a second one says so and stops.
     const std::string program = ProgramFilePath();
     if (AcquireSingleInstance(program) == InstanceLock::AlreadyRunning) {
         QApplication app(argc, argv);
@@ -105,7 +104,6 @@ int RunProgram(int argc, char** argv)
         ShowMessageBox(r);
         return 0;
     }
-    // 4. the application and its title
     QdApplication app(argc, argv);
     app.setApplicationName("Quindaro");
     QGuiApplication::setDesktopFileName("org.example.Quindaro");
@@ -113,7 +111,7 @@ int RunProgram(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     SetUpLookAndFeel(app);
 
-    // 5.-6. the windows, in this order; the first one is the main window
+    // The windows, in this order; the first one made is the main window.
     const bool background = IsBackgroundMode(argc, argv);
     std::unique_ptr<TBackGr> backGr;
     if (background)
@@ -128,7 +126,7 @@ int RunProgram(int argc, char** argv)
         logbuch.exec();
     };
 
-    // 7. the event loop runs until the main window is closed
+    // The event loop runs until the main window is closed.
     if (backGr) {
         backGr->SetTitleWindow(&titelBild);
         QObject::connect(backGr.get(), &TBackGr::closed, &app, &QApplication::quit);

@@ -36,13 +36,12 @@ std::string TwoDecimals(double v)
 
 void TForm2::NeueAufgabe()
 {
-    // 1.
     S.AngleDrawn = false;
     S.WrongMessage.clear();
     Randomize();
     Aufgabe.Key.clear();
     Aufgabe.Text4.clear();
-    // 2.
+    // A mixed series draws one of the two kinds anew each time, over an emptied drawing area.
     int m = Aufgabe.Mode;
     if (m == ModeKindsMixed) {
         m = RandomRange(ModeKindsDrawn, ModeKindsNumeric);
@@ -54,25 +53,23 @@ void TForm2::NeueAufgabe()
         PaintBox1->Changed();
         PaintBox1->setAccessibleDescription(NoDrawingText());
     }
-    // 3.
+    // never the same exercise twice in a row
     Aufgabe.Counted = false;
     do {
         MakeExercise(m);
     } while (Aufgabe.Key == S.PrevKey);
-    // 4.
     S.PrevKey = Aufgabe.Key;
     if (m == ModeSetSquare)
         PlaceSetSquareExercise();
     if (m == ModeEstimate)
         PlaceEstimateButtons();
-    // 5.-6.
     if (S.TypedAnswer) {
         Aufgabe.Answer = Aufgabe.Key;
         Edit1->clear();
         if (isVisible())
             Edit1->setFocus();
     }
-    // 7.
+    // The thinking time starts when the exercise is on screen.
     S.StartTick = start();
     S.NextPending = false;
 }
@@ -213,7 +210,7 @@ void TForm2::PlaceEstimateButtons()
 
 void TForm2::AfterAnswer()
 {
-    // 1.
+    // The reward's drawing area is emptied after every answer.
     {
         Canvas c = ZeichenFlaeche->MakeCanvas();
         c.SetPenColor(kSilver);
@@ -223,10 +220,9 @@ void TForm2::AfterAnswer()
         ZeichenFlaeche->Changed();
     }
     DrawScoreTally();
-    // 2.
     if (S.WrongMessage.empty())
         S.WrongMessage = "\rDas war leider falsch!\r\rVersuche eine andere L\xF6sung.";
-    // 3.
+    // A wrong answer is explained in a box, which the child closes before anything goes on.
     if (!S.LastAnswerRight) {
         if (Aufgabe.Mode == ModeEstimate) {
             S.WrongMessage = "Das waren zuviele Versuche!\rLetzte Sch\xE4tzung : " + ToAnsi(Edit1->text()) + "\xB0"
@@ -241,12 +237,11 @@ void TForm2::AfterAnswer()
         r.parent = this;
         ShowMessageBox(r);
     }
-    // 4.
     if (S.NextPending)
         NeueAufgabe();
     else
         Edit1->selectAll();
-    // 5.
+    // A series ends after 50 right or 25 wrong answers.
     if (S.RightCount == 50 || S.WrongCount == 25)
         Finito();
 }
@@ -291,14 +286,11 @@ void TForm2::ButtonAuswertung(int n, QObject* /*sender*/)
 
 void TForm2::BOkClick()
 {
-    // 1.
     const std::string answer = ToAnsi(Edit1->text());
     if (answer.empty())
         return;
-    // 2.
     ActionLabel->setVisible(true);
     ActionLabel->SetFontSizePoints(20);
-    // 3.-5.
     if (answer == Aufgabe.Answer) {
         if (!Aufgabe.Counted)
             ++S.RightCount;
@@ -332,36 +324,33 @@ void TForm2::BOkClick()
         }
         S.NextPending = false;
     }
-    // 6. shrink the word until it fits the answer group (never below size 1)
+    // Shrink the word until it fits the answer group (never below size 1)
     while (ActionLabel->x() + ActionLabel->width() > GroupBox2->width() - 2 && ActionLabel->FontPoints() > 1)
         ActionLabel->SetFontSizePoints(ActionLabel->FontPoints() - 1);
-    // 7.
     AfterAnswer();
 }
 
 void TForm2::Finito()
 {
-    // 1.
     for (int i = 1; i <= S.ButtonCount; ++i)
         if (QPushButton* b = AnswerButton(i))
             b->setVisible(false);
-    // 2.
+    // With no right answer the time thought so far still counts.
     if (S.TotalThinkTime == 0.0) {
         S.LastThinkTime = stop(S.StartTick) / 1000.0;
         S.TotalThinkTime += S.LastThinkTime;
     }
-    // 3.
+    // Nothing answered: no summary, the window just closes.
     if (S.RightCount + S.WrongCount == 0) {
         close();
         return;
     }
-    // 4.
+    // the summary: the mode's title, shrunk to fit, and the counts
     BilanzTitel->move(15, 29);
     BilanzTitel->SetFontSizePoints(18);
     BilanzTitel->SetCaption("\"" + Caption() + "\"");
     while (BilanzTitel->width() > GroupBox1->width() - 5 && BilanzTitel->FontPoints() > 1)
         BilanzTitel->SetFontSizePoints(BilanzTitel->FontPoints() - 1);
-    // 5.
     const double average = S.TotalThinkTime / std::max(S.RightCount, 1);
     const std::string date = ToAnsi(QLocale::system().toString(Now().date(), QLocale::ShortFormat));
     BilanzText->SetCaption("So hast du am " + date + " gerechnet:" + "\r\r" + std::to_string(S.RightCount)
@@ -369,11 +358,9 @@ void TForm2::Finito()
                            + " falsch gel\xF6ste Aufgaben" + "\r" + TwoDecimals(average)
                            + " sec durchschnittliche Bedenkzeit");
     BilanzText->move(15, 80);
-    // 6.
     BilanzOk->setVisible(true);
     BilanzOk->setFocus();
     BilanzOk->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);
-    // 7.
     for (QWidget* w : std::initializer_list<QWidget*>{Edit1, Label1, Label3, BOk, BEnde, PaintBox1})
         w->setVisible(false);
     // No exercise is on screen any more: a later repaint must not draw its angle again, which would
@@ -381,7 +368,6 @@ void TForm2::Finito()
     S.AngleDrawn = false;
     BilanzTitel->setVisible(true);
     BilanzText->setVisible(true);
-    // 8.
     if (SeriesEnded)
         SeriesEnded(S, BilanzTitel->Caption());
 }

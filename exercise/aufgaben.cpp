@@ -201,7 +201,7 @@ void TForm2::SetOuterSize(int width, int height)
 
 void TForm2::WindowInit()
 {
-    // 1. scale and outer size
+    // Larger screens get the window scaled up.
     Scale = 1.0;
     if (ScreenSize().height() > 600) {
         Scale = 1.28;
@@ -209,14 +209,13 @@ void TForm2::WindowInit()
     } else {
         SetOuterSize(750, 540);
     }
-    // 2.
     Randomize();
     Timer1.SetEnabled(false);
     unsetCursor();
     if (titleWindow)
         titleWindow->hide();
     move(30, 30);
-    // 3.-5.
+    // The typed answer's field and labels; button modes hide them again below.
     Edit1->setVisible(true);
     Edit1->move(Edit1->x(), Rounded(124 * Scale));
     Label1->setVisible(true);
@@ -225,18 +224,17 @@ void TForm2::WindowInit()
     Label3->setVisible(true);
     Label3->move(Label3->x(), Rounded(128 * Scale));
     Label3->SetFontSizePoints(14);
-    // 6.
     ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit:");
-    // 7. placed from the group box's size before it is scaled below
+    // placed from the group box's size before it is scaled below
     BEnde->setVisible(true);
     BEnde->setText("&Ende");
     BEnde->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);
-    // 8.
+    // the three group boxes and the score bar, in the window's scale
     GroupBox1->resize(Rounded(425 * Scale), Rounded(396 * Scale));
     GroupBox2->setGeometry(Rounded(436 * Scale), GroupBox2->y(), Rounded(299 * Scale), Rounded(396 * Scale));
     GroupBox3->setGeometry(GroupBox3->x(), Rounded(403 * Scale), Rounded(730 * Scale), GroupBox3->height());
     Image1->resize(GroupBox3->width() - 6, Image1->height());
-    // 9.-11.
+    // the drawing area and Ok are shown; the summary of an earlier series is cleared
     PaintBox1->setGeometry(6, 48, GroupBox1->width() - 12, GroupBox1->height() - 80);
     PaintBox1->setVisible(true);
     BOk->setVisible(true);
@@ -247,9 +245,8 @@ void TForm2::WindowInit()
     BilanzText->setVisible(false);
     BilanzText->resize(0, BilanzText->height());
     BilanzOk->setVisible(false);
-    // 12.
     S.Reset();
-    // 13.
+    // The answer buttons of the button modes.
     const int mode = Aufgabe.Mode;
     if (mode == ModeGreek || mode == ModeKindsDrawn || mode == ModeKindsNumeric || mode == ModeKindsMixed
         || mode == ModeFalseKinds) {
