@@ -3,6 +3,7 @@
 #include "base/Platform.h"
 #include "exercise/PraiseFont.h"
 #include "exercise/Serie.h"
+#include "exercise/SeriesRecord.h"
 #include "exercise/Spoken.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
@@ -24,13 +25,8 @@ int TextWidthIn(const QFont& font, const std::string& text)
     return QFontMetrics(font).horizontalAdvance(FromAnsi(text));
 }
 
-// Two decimals with the system's decimal separator.
-std::string TwoDecimals(double v)
-{
-    QString s = QString::number(v, 'f', 2);
-    s.replace('.', QLocale::system().decimalPoint());
-    return ToAnsi(s);
-}
+// Two decimals with the system's decimal separator, as the log record has them.
+std::string TwoDecimals(double v) { return qd::TwoDecimals(v, SystemDecimalSeparator()); }
 
 } // namespace
 

@@ -139,6 +139,9 @@ TEST(SeriesRecord, TextIsByteExact)
         {"full series, percentage rounds toward zero", At(31, 1, 2009, 23, 59, 59), 50, 25, 0.004,
          "Winkel mit dem Geodreieck ablesen", '.',
          "31.01.09 23:59:59 50 ok  25 falsch   66%  0.00 sec  Winkel mit dem Geodreieck ablesen"},
+        {"average just below a half hundredth in binary, as the summary rounds it", At(7, 12, 2026, 17, 5, 41),
+         4, 0, 2.675, "Winkel sch\xE4tzen", ',',
+         "07.12.26 17:05:41  4 ok   0 falsch  100%  2,67 sec  Winkel sch\xE4tzen"},
         {"one right of three", At(2, 3, 2026, 8, 7, 6), 1, 2, 0.5, "", ',',
          "02.03.26 08:07:06  1 ok   2 falsch   33%  0,50 sec  "},
     };
