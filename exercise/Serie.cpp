@@ -13,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QValidator>
 
 namespace qd {
@@ -206,6 +207,11 @@ void TForm2::PlaceEstimateButtons()
 
 void TForm2::AfterAnswer()
 {
+    // A repaint of the window while the message box below is open (the box moved, another window
+    // passing over) comes here again from FormPaint: the series goes on after the box, once.
+    if (inAfterAnswer)
+        return;
+    const QScopedValueRollback<bool> running(inAfterAnswer, true);
     // The reward's drawing area is emptied after every answer.
     {
         Canvas c = ZeichenFlaeche->MakeCanvas();
@@ -328,6 +334,10 @@ void TForm2::BOkClick()
 
 void TForm2::Finito()
 {
+    // A series ends once: one summary, one log record.
+    if (seriesOver)
+        return;
+    seriesOver = true;
     for (int i = 1; i <= S.ButtonCount; ++i)
         if (QPushButton* b = AnswerButton(i))
             b->setVisible(false);
