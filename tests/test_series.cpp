@@ -234,6 +234,40 @@ TEST_F(SeriesFixture, WrongAnswerInAButtonModeShowsTheGeneralMessage)
     EXPECT_EQ(form->S.WrongCount, 1);
 }
 
+TEST_F(SeriesFixture, RightClickInEachButtonModeCountsAndEarnsPraise)
+{
+    // The clicked caption travels through the answer field; a kind with a letter beyond ASCII must
+    // come out as the same bytes, or every right click on it would count as wrong.
+    struct Case { int mode; const char* inventedKind; };   // UTF-8; forced through the clock-seeded generator
+    const Case cases[] = {{102, nullptr}, {103, nullptr}, {104, nullptr}, {106, "über&spitzer"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Open(c.mode);
+        int button = RightButton();
+        if (c.inventedKind) {
+            const QString kind = QString::fromUtf8(c.inventedKind);
+            // Each exercise reseeds the generator from the time of day: on to the time that draws the kind.
+            for (int ms = 0; ms < 2000 && FromAnsi(Aufgabe.Answer) != kind; ++ms) {
+                now = QDateTime(now.date(), QTime::fromMSecsSinceStartOfDay(ms)).addMSecs(-1);
+                form->NeueAufgabe();
+            }
+            ASSERT_EQ(FromAnsi(Aufgabe.Answer), kind);
+            button = 0;
+            for (int i = 1; i <= 6; ++i)
+                if (form->AnswerButton(i)->text() == kind)
+                    button = i;
+        }
+        ASSERT_NE(button, 0);
+        const int right = form->S.RightCount, wrong = form->S.WrongCount;
+        Click(button);
+        EXPECT_EQ(form->S.RightCount, right + 1);
+        EXPECT_EQ(form->S.WrongCount, wrong);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(IsOneOf(form->ActionLabel->Caption(), PraiseWords)) << form->ActionLabel->Caption();
+        form->close();
+    }
+}
+
 TEST_F(SeriesFixture, EstimateWrongThenRightEarnsPraise)
 {
     Open(109);
