@@ -53,34 +53,28 @@ void SetUpLookAndFeel(QApplication& app)
 
 namespace {
 
-// An error inside an event handler ends that handler only: it is shown, and the program goes on.
-class QdApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            Report(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            Report("Unbekannter Fehler");
-        }
-        return false;
-    }
-
-private:
-    static void Report(const QString& text)
-    {
-        MessageBoxRequest r;
-        r.caption = "Quindaro";
-        r.text = text;
-        r.icon = QMessageBox::Critical;
-        ShowMessageBox(r);
-    }
-};
+void ReportError(const QString& text)
+{
+    MessageBoxRequest r;
+    r.caption = "Quindaro";
+    r.text = text;
+    r.icon = QMessageBox::Critical;
+    ShowMessageBox(r);
+}
 
 } // namespace
+
+bool QdApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError("Unbekannter Fehler");
+    }
+    return false;
+}
 
 bool IsBackgroundMode(int argc, const char* const* argv)
 {

@@ -1,13 +1,23 @@
 #pragma once
-// Process start: the look of all windows (style, colours, fonts, German standard buttons) and the
-// start-up sequence that creates the windows and runs the event loop.
+// Process start: the application object with its handling of errors in event handlers, the look of
+// all windows (style, colours, fonts, German standard buttons) and the start-up sequence that
+// creates the windows and runs the event loop.
 
+#include <QApplication>
 #include <string>
 #include <vector>
 
-class QApplication;
-
 namespace qd {
+
+// The program's application object. An error thrown inside an event handler ends that handler only:
+// its message is shown in the error box (caption "Quindaro", error icon, one OK button) and the
+// program goes on with the next event.
+class QdApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
 // Qt's "Windows" style, silver palette, font substitutions and Qt's German translation.
 void SetUpLookAndFeel(QApplication& app);
 
