@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -82,11 +83,33 @@ bool IsBackgroundMode(int argc, const char* const* argv)
     return argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
 }
 
+std::string ChoosePlatform(const char* qpaPlatform, const char* display, const char* waylandDisplay,
+                           int argc, const char* const* argv)
+{
+    auto set = [](const char* value) { return value && *value; };
+    if (set(qpaPlatform))
+        return "";
+    // Qt reads "-platform NAME" and "--platform NAME" wherever they stand.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return "";
+    if (set(display))
+        return set(waylandDisplay) ? "xcb;wayland" : "xcb";
+    if (set(waylandDisplay))
+        return "wayland";
+    return "";
+}
+
 int RunProgram(int argc, char** argv)
 {
     // The configuration is read before anything else, even by a copy that then stops.
     LoadConfiguration(argc, argv);
     Randomize();
+    // The window system is chosen before Qt starts, for the message of a second copy as well.
+    const std::string platform = ChoosePlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                                std::getenv("WAYLAND_DISPLAY"), argc, argv);
+    if (!platform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
     // One copy only: a second one says so and stops.
     const std::string program = ProgramFilePath();
     if (AcquireSingleInstance(program) == InstanceLock::AlreadyRunning) {
