@@ -213,6 +213,8 @@ TEST_F(SeriesFixture, FalseKindsFromOneSeedAreTheSameEverywhere)
         const FalseKindsDraws want = ReplayFalseKinds(at.time().msecsSinceStartOfDay(), prevKey);
         for (int b = 1; b <= 6; ++b) {
             EXPECT_EQ(ToAnsi(form->AnswerButton(b)->text()), want.captions[b - 1]) << "But" << b;
+            EXPECT_EQ(form->AnswerButton(b)->x(), want.places[b - 1].x()) << "But" << b << ": left drawn first";
+            EXPECT_EQ(form->AnswerButton(b)->y(), want.places[b - 1].y()) << "But" << b << ": then the top";
         }
         EXPECT_EQ(Aufgabe.Answer, want.answer);
         EXPECT_EQ(Random(1 << 30), nextDraw) << "the exercise made as many draws as the replay";
