@@ -156,10 +156,16 @@ void TForm2::MakeExercise(int m)
         Label3->AdjustSize();
         Aufgabe.Key = PluralForm(Aufgabe.Key);
         S.WrongMessage = "\"" + Aufgabe.Key + "\"  Winkel gibt es nicht!";
+        // Each button somewhere in its own cell of two columns and three rows. The left offset is
+        // drawn before the top one, as separate statements: the order of a call's arguments is the
+        // compiler's choice, and a seeded series must come out the same with every compiler.
         static const int tops[3] = {100, 181, 262};
         for (int i = 1; i <= 6; ++i)
-            if (QPushButton* b = AnswerButton(i))
-                b->move((i <= 3 ? 15 : 215) + RandomRange(0, 139), tops[(i - 1) % 3] + RandomRange(0, 59));
+            if (QPushButton* b = AnswerButton(i)) {
+                const int left = (i <= 3 ? 15 : 215) + RandomRange(0, 139);
+                const int top = tops[(i - 1) % 3] + RandomRange(0, 59);
+                b->move(left, top);
+            }
         break;
     }
     case ModeEstimate: {

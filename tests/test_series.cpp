@@ -165,6 +165,63 @@ TEST_F(SeriesFixture, FalseKindsShowExactlyOneInventedCaption)
     EXPECT_EQ(placeOfInvented.size(), 6u) << "the invented caption can end up on any button";
 }
 
+// Mode 106 from a known seed, replayed draw by draw in the order the exercise makes them: the
+// invented kind, the button it replaces, 100 passes of swaps between neighbouring captions, then
+// each button's left and top. The same seed must give the same captions, places and answer with
+// every compiler, and leave the generator where the replay leaves it (no draw more or less).
+namespace {
+struct FalseKindsDraws {
+    std::array<std::string, 6> captions;
+    std::array<QPoint, 6> places;
+    std::string answer;
+};
+
+FalseKindsDraws ReplayFalseKinds(uint32_t seed, const std::string& prevKey)
+{
+    static const int tops[3] = {100, 181, 262};
+    RandSeed(seed);
+    FalseKindsDraws d;
+    do {
+        for (int i = 0; i < 6; ++i)
+            d.captions[i] = KindCaptions[i];
+        d.answer = FalseKinds[RandomRange(1, 12) - 1];
+        d.captions[RandomRange(1, 6) - 1] = d.answer;
+        for (int pass = 0; pass < 100; ++pass)
+            for (int i = 0; i < 5; ++i)
+                if (RandomReal() < 0.5)
+                    std::swap(d.captions[i], d.captions[i + 1]);
+        for (int i = 0; i < 6; ++i) {
+            const int left = (i < 3 ? 15 : 215) + RandomRange(0, 139);
+            const int top = tops[i % 3] + RandomRange(0, 59);
+            d.places[i] = QPoint(left, top);
+        }
+    } while (PluralForm(d.answer) == prevKey);
+    return d;
+}
+} // namespace
+
+TEST_F(SeriesFixture, FalseKindsFromOneSeedAreTheSameEverywhere)
+{
+    Open(106);
+    for (int minute : {0, 7, 31, 59}) {
+        const QDateTime at(QDate(2026, 12, 7), QTime(9, minute, 13, 250 + minute));
+        SetNowSource([at] { return at; });
+        SCOPED_TRACE(at.toString(Qt::ISODateWithMs).toStdString());
+        const std::string prevKey = form->S.PrevKey;
+        form->NeueAufgabe();
+        const int nextDraw = Random(1 << 30);
+
+        const FalseKindsDraws want = ReplayFalseKinds(at.time().msecsSinceStartOfDay(), prevKey);
+        for (int b = 1; b <= 6; ++b) {
+            EXPECT_EQ(ToAnsi(form->AnswerButton(b)->text()), want.captions[b - 1]) << "But" << b;
+            EXPECT_EQ(form->AnswerButton(b)->x(), want.places[b - 1].x()) << "But" << b << ": left drawn first";
+            EXPECT_EQ(form->AnswerButton(b)->y(), want.places[b - 1].y()) << "But" << b << ": then the top";
+        }
+        EXPECT_EQ(Aufgabe.Answer, want.answer);
+        EXPECT_EQ(Random(1 << 30), nextDraw) << "the exercise made as many draws as the replay";
+    }
+}
+
 TEST_F(SeriesFixture, MixedModeClearsTheDrawingForNumericExercises)
 {
     Open(104);
