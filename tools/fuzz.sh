@@ -11,7 +11,7 @@
 #   -c FOLDER   where the working corpora live, one folder per target (default $QD_FUZZ_CORPUS, else
 #               ~/.cache/quindaro-fuzz); kept between runs, so each run goes on where the last stopped
 #   -k BYTES    after the runs, copy into the committed seeds (tests/fuzz/<target>/) the inputs of the
-#               working corpus of at most BYTES bytes that reach code the seeds do not
+#               working corpus of at most BYTES bytes that reach branches the seeds do not
 #   TARGET      config, log, metafile (default: all three)
 #
 # The committed seeds are only read. The fuzzers run under `nice -n 10`, one at a time; the build
@@ -86,8 +86,9 @@ if ((keep > 0)); then
     small=$(mktemp -d) fresh=$(mktemp -d)
     find "$corpus/$t" -type f -size -"$((keep + 1))"c -exec cp -t "$small" {} +
     cp -t "$fresh" "$seeds"/*
-    # A merge copies into the first folder only what adds to the coverage of what it holds already.
-    QT_QPA_PLATFORM=offscreen nice -n 10 "$build/tests/fuzz/fuzz_$t" -merge=1 -timeout=10 \
+    # A merge copies into the first folder only what adds to the coverage of what it holds already;
+    # new branches only (-use_counters=0): new hit counts would bring hundreds of near-copies.
+    QT_QPA_PLATFORM=offscreen nice -n 10 "$build/tests/fuzz/fuzz_$t" -merge=1 -use_counters=0 -timeout=10 \
         -rss_limit_mb=2048 "$fresh" "$small" >"$corpus/$t-merge.log" 2>&1 || {
       echo "$t: merge failed, see $corpus/$t-merge.log"; status=1; }
     added=0
