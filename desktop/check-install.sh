@@ -58,7 +58,7 @@ deb)
   [[ $(dpkg-deb -f "$deb" Package) == quindaro ]] || fail "package name"
   [[ $(dpkg-deb -f "$deb" Section) == education ]] || fail "section"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for need in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo fonts-liberation; do
+  for need in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo libqt6charts6 fonts-liberation; do
     grep -qE "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
   done
   dpkg-deb -x "$deb" "$scratch/root"
