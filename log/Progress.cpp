@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdio>
+#include <limits>
 #include <map>
+#include <set>
 #include <utility>
 
 namespace qd {
@@ -89,7 +92,17 @@ std::string CsvField(std::string text)
 
 } // namespace
 
-bool ParseSeriesRecord(const std::string& s, SeriesEntry& e)
+void SeriesEntry::SetWhen(const QDateTime& when)
+{
+    date = when.date();
+    time = when.time();
+    ms = when.toMSecsSinceEpoch();
+}
+
+namespace {
+
+// Everything but `ms`, which costs a look at the time zone.
+bool ParseFields(const std::string& s, SeriesEntry& e)
 {
     if (s.size() <= kTitleColumn || s.size() > MaxRecordLength)
         return false;
@@ -117,12 +130,49 @@ bool ParseSeriesRecord(const std::string& s, SeriesEntry& e)
     if (s.find_first_not_of(' ', kTitleColumn) == std::string::npos)
         return false;
 
-    e.when = QDateTime(date, time);
+    e.date = date;
+    e.time = time;
     e.right = right;
     e.wrong = wrong;
     e.percent = percent;
     e.centiSeconds = whole * 100 + hundredths;
-    e.title = s.substr(kTitleColumn);
+    e.title.assign(s, kTitleColumn);
+    return true;
+}
+
+// Local time to milliseconds since 1970. Asking the time zone for every record would read the zone
+// file's state from disk every time; a day without a change of clock (its first and last minute
+// have the same offset) is asked once.
+class LocalClock {
+public:
+    qint64 Ms(const QDate& date, const QTime& time)
+    {
+        auto [it, added] = offsetOfDay.try_emplace(date.toJulianDay(), kMixed);
+        if (added) {
+            const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+            const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
+            if (first == last)
+                it->second = first;
+        }
+        if (it->second == kMixed)
+            return QDateTime(date, time).toMSecsSinceEpoch();
+        const qint64 wall = (date.toJulianDay() - kEpochDay) * 86400000 + time.msecsSinceStartOfDay();
+        return wall - qint64(it->second) * 1000;
+    }
+
+private:
+    static constexpr int kMixed = INT32_MIN;
+    static constexpr qint64 kEpochDay = 2440588;   // 1970-01-01
+    std::map<qint64, int> offsetOfDay;
+};
+
+} // namespace
+
+bool ParseSeriesRecord(const std::string& line, SeriesEntry& e)
+{
+    if (!ParseFields(line, e))
+        return false;
+    e.ms = QDateTime(e.date, e.time).toMSecsSinceEpoch();
     return true;
 }
 
@@ -130,26 +180,32 @@ ProgressLog ReadProgress(const std::vector<std::string>& logLines)
 {
     ProgressLog log;
     log.entries.reserve(logLines.size());
+    LocalClock clock;
     SeriesEntry e;
     for (const std::string& line : logLines) {
-        if (ParseSeriesRecord(line, e))
+        if (ParseFields(line, e)) {
+            e.ms = clock.Ms(e.date, e.time);
             log.entries.push_back(e);
-        else
+        } else {
             ++log.damaged;
+        }
     }
     std::stable_sort(log.entries.begin(), log.entries.end(),
-                     [](const SeriesEntry& a, const SeriesEntry& b) { return a.when < b.when; });
+                     [](const SeriesEntry& a, const SeriesEntry& b) { return a.ms < b.ms; });
     return log;
 }
 
 std::vector<std::string> ModeTitles(const ProgressLog& log)
 {
-    std::vector<std::string> titles;
-    for (const SeriesEntry& e : log.entries)
-        if (titles.empty() || titles.back() != e.title)   // most neighbours share their mode
-            titles.push_back(e.title);
+    std::set<std::string> seen;
+    const std::string* previous = nullptr;
+    for (const SeriesEntry& e : log.entries) {
+        if (!previous || *previous != e.title)   // most neighbours share their mode
+            seen.insert(e.title);
+        previous = &e.title;
+    }
+    std::vector<std::string> titles(seen.begin(), seen.end());
     std::sort(titles.begin(), titles.end(), TitleLess);
-    titles.erase(std::unique(titles.begin(), titles.end()), titles.end());
     return titles;
 }
 
@@ -159,9 +215,10 @@ std::vector<SeriesEntry> SelectEntries(const std::vector<SeriesEntry>& entries, 
     const QDateTime from = period == Period::Last7Days ? now.addDays(-7)
                            : period == Period::Last30Days ? now.addDays(-30)
                                                           : QDateTime();
+    const qint64 fromMs = from.isValid() ? from.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
     std::vector<SeriesEntry> out;
     for (const SeriesEntry& e : entries)
-        if ((title.empty() || e.title == title) && (!from.isValid() || e.when >= from))
+        if ((title.empty() || e.title == title) && e.ms >= fromMs)
             out.push_back(e);
     return out;
 }
@@ -202,7 +259,7 @@ std::vector<QPointF> ThinOut(const std::vector<QPointF>& points, int maxPoints)
 }
 
 ChartData BuildChart(const std::vector<SeriesEntry>& selected, const std::vector<std::string>& allTitles,
-                     int maxPoints)
+                     int maxPoints, const QDateTime& now)
 {
     ChartData chart;
     std::map<std::string, size_t> lineOf;
@@ -218,7 +275,7 @@ ChartData BuildChart(const std::vector<SeriesEntry>& selected, const std::vector
             percent.emplace_back();
             seconds.emplace_back();
         }
-        const double x = double(e.when.toMSecsSinceEpoch());
+        const double x = double(e.ms);
         percent[it->second].emplace_back(x, e.percent);
         seconds[it->second].emplace_back(x, e.Seconds());
         chart.maxSeconds = std::max(chart.maxSeconds, e.Seconds());
@@ -230,17 +287,18 @@ ChartData BuildChart(const std::vector<SeriesEntry>& selected, const std::vector
     std::sort(chart.lines.begin(), chart.lines.end(),
               [](const ModeLine& a, const ModeLine& b) { return a.colourIndex < b.colourIndex; });
 
-    constexpr qint64 kHalfDay = 12 * 3600 * 1000;
+    constexpr qint64 kMinSpan = qint64(MinAxisDays) * 24 * 3600 * 1000;
     if (!selected.empty()) {
-        chart.firstMs = selected.front().when.toMSecsSinceEpoch();
-        chart.lastMs = selected.back().when.toMSecsSinceEpoch();
+        chart.firstMs = selected.front().ms;
+        chart.lastMs = selected.back().ms;
     } else {
-        chart.firstMs = chart.lastMs = QDateTime(QDate(2026, 1, 1), QTime(12, 0)).toMSecsSinceEpoch();
+        chart.lastMs = now.toMSecsSinceEpoch();
+        chart.firstMs = chart.lastMs - kMinSpan;
     }
-    if (chart.lastMs - chart.firstMs < 2 * kHalfDay) {
+    if (chart.lastMs - chart.firstMs < kMinSpan) {
         const qint64 middle = chart.firstMs + (chart.lastMs - chart.firstMs) / 2;
-        chart.firstMs = middle - kHalfDay;
-        chart.lastMs = middle + kHalfDay;
+        chart.firstMs = middle - kMinSpan / 2;
+        chart.lastMs = middle + kMinSpan / 2;
     }
     return chart;
 }
@@ -284,8 +342,8 @@ std::string ProgressTable(const std::vector<SeriesEntry>& entries)
     out.reserve(out.size() + entries.size() * 64);
     std::map<std::string, std::string> titleField;   // a few titles, many rows
     for (const SeriesEntry& e : entries) {
-        const QDate d = e.when.date();
-        const QTime t = e.when.time();
+        const QDate& d = e.date;
+        const QTime& t = e.time;
         char head[96];
         std::snprintf(head, sizeof head, "%02d.%02d.%04d;%02d:%02d:%02d;%d;%d;%d;", d.day(), d.month(), d.year(),
                       t.hour(), t.minute(), t.second(), e.right, e.wrong, e.percent);

@@ -15,7 +15,9 @@ namespace qd {
 
 // One series record of the log, as the summary wrote it.
 struct SeriesEntry {
-    QDateTime when;          // local time of the record; the two-digit year is read as 20yy
+    QDate date;              // local date and time of the record; the two-digit year is read as 20yy
+    QTime time;
+    qint64 ms = 0;           // the same moment in milliseconds since 1970, for ordering and the axis
     int right = 0;
     int wrong = 0;
     int percent = 0;         // right * 100 / (right + wrong), as written
@@ -23,6 +25,7 @@ struct SeriesEntry {
     std::string title;       // the mode's title, Windows-1252
 
     double Seconds() const { return centiSeconds / 100.0; }
+    void SetWhen(const QDateTime& when);
     bool operator==(const SeriesEntry&) const = default;
 };
 
@@ -68,11 +71,14 @@ struct ModeLine {
 };
 struct ChartData {
     std::vector<ModeLine> lines;
-    qint64 firstMs = 0, lastMs = 0;   // the time axis; at least a day wide around a lone record
+    qint64 firstMs = 0, lastMs = 0;   // the time axis, at least MinAxisDays wide
     double maxSeconds = 0;            // the highest thinking time shown
 };
+// The time axis spans at least this many days, so that each of its dates differs: around the records
+// when they lie closer together, the days up to `now` when there are none.
+inline constexpr int MinAxisDays = 6;
 ChartData BuildChart(const std::vector<SeriesEntry>& selected, const std::vector<std::string>& allTitles,
-                     int maxPoints);
+                     int maxPoints, const QDateTime& now);
 
 // The chart in words, one sentence per mode: "Griechische Buchstaben: 12 Übungsreihen, zuerst 80 %,
 // zuletzt 95 %, im Mittel 88 % richtig." An empty selection gives NoSeriesText.

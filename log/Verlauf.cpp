@@ -102,7 +102,7 @@ QLineSeries* MakeLine(const ModeLine& mode, const std::vector<QPointF>& points)
     pen.setWidthF(1.5);
     line->setPen(pen);
     line->setPointsVisible(true);
-    line->setMarkerSize(points.size() > 200 ? 3 : 6);
+    line->setMarkerSize(points.size() > 200 ? 2 : 4);
     line->replace(QList<QPointF>(points.begin(), points.end()));
     return line;
 }
@@ -246,9 +246,10 @@ void TVerlauf::Refill()
     const Period period = PeriodChoice->currentIndex() == 2   ? Period::Last7Days
                           : PeriodChoice->currentIndex() == 1 ? Period::Last30Days
                                                               : Period::All;
-    selected = SelectEntries(log.entries, title, period, Now());
+    const QDateTime now = Now();
+    selected = SelectEntries(log.entries, title, period, now);
     // About one point per pixel of the plot, which is narrower than the window.
-    const ChartData data = BuildChart(selected, titles, kWidth);
+    const ChartData data = BuildChart(selected, titles, kWidth, now);
 
     for (QChart* chart : {percentChart, timeChart}) {
         chart->removeAllSeries();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using namespace qd;
 
 namespace {
@@ -19,7 +21,7 @@ QDateTime At(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
 SeriesEntry Entry(const QDateTime& when, int right, int wrong, int centi, const std::string& title)
 {
     SeriesEntry e;
-    e.when = when;
+    e.SetWhen(when);
     e.right = right;
     e.wrong = wrong;
     e.percent = right + wrong > 0 ? right * 100 / (right + wrong) : 0;
@@ -49,7 +51,7 @@ TEST(Progress, FixtureLogGivesTheSeriesOfEachModeAndCountsTheDamagedLines)
     EXPECT_EQ(log.damaged, test::kFixtureDamaged);
     EXPECT_EQ(ModeTitles(log), (std::vector<std::string>{kGreek, kEstimate}));
 
-    const ChartData chart = BuildChart(log.entries, ModeTitles(log), 1000);
+    const ChartData chart = BuildChart(log.entries, ModeTitles(log), 1000, At(2026, 12, 7));
     ASSERT_EQ(chart.lines.size(), 2u);
     EXPECT_EQ(chart.lines[0].title, kGreek);
     EXPECT_EQ(chart.lines[0].colourIndex, 0);
@@ -63,8 +65,6 @@ TEST(Progress, FixtureLogGivesTheSeriesOfEachModeAndCountsTheDamagedLines)
               (P{{Ms(At(2026, 12, 3, 9)), 66}, {Ms(At(2026, 12, 7, 10)), 0}, {Ms(At(2026, 12, 7, 10)), 98}}));
     EXPECT_EQ(Pairs(chart.lines[1].seconds),
               (P{{Ms(At(2026, 12, 3, 9)), 4.5}, {Ms(At(2026, 12, 7, 10)), 99.99}, {Ms(At(2026, 12, 7, 10)), 1.0}}));
-    EXPECT_EQ(chart.firstMs, At(2026, 12, 1, 17, 5, 41).toMSecsSinceEpoch());
-    EXPECT_EQ(chart.lastMs, At(2026, 12, 7, 10).toMSecsSinceEpoch());
     EXPECT_DOUBLE_EQ(chart.maxSeconds, 99.99);
 }
 
@@ -192,4 +192,54 @@ TEST(Progress, TableForSpreadsheetsIsExactlyAsExpected)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgressTable(c.entries), head + c.rows) << c.why;
+}
+
+TEST(Progress, TimeAxisSpansAtLeastSixDaysSoThatItsDatesDiffer)
+{
+    const QDateTime now = At(2026, 12, 7, 12);
+    const qint64 day = 24 * 3600 * 1000;
+    const struct { const char* why; std::vector<SeriesEntry> entries; QDateTime first, last; } cases[] = {
+        {"no records: the days up to now", {}, At(2026, 12, 1, 12), now},
+        {"one record: the days around it", {Entry(At(2026, 11, 20, 9), 1, 0, 1, kGreek)}, At(2026, 11, 17, 9), At(2026, 11, 23, 9)},
+        {"two records a day apart",
+         {Entry(At(2026, 11, 20), 1, 0, 1, kGreek), Entry(At(2026, 11, 21), 1, 0, 1, kEstimate)},
+         At(2026, 11, 18, 0), At(2026, 11, 24, 0)},
+        {"records farther apart: from the first to the last",
+         {Entry(At(2026, 10, 1, 8), 1, 0, 1, kGreek), Entry(At(2026, 11, 21, 16), 1, 0, 1, kGreek)},
+         At(2026, 10, 1, 8), At(2026, 11, 21, 16)},
+    };
+    for (const auto& c : cases) {
+        const ChartData chart = BuildChart(c.entries, {kGreek, kEstimate}, 100, now);
+        EXPECT_EQ(chart.firstMs, c.first.toMSecsSinceEpoch()) << c.why;
+        EXPECT_EQ(chart.lastMs, c.last.toMSecsSinceEpoch()) << c.why;
+        EXPECT_GE(chart.lastMs - chart.firstMs, 6 * day) << c.why;
+    }
+}
+
+// Reading a long log asks the time zone once a day; on the days the clocks change it must still give
+// the moment the record names.
+TEST(Progress, MomentsAreRightAlsoOnTheDaysTheClocksChange)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    std::vector<std::string> lines;
+    for (const char* stamp : {"25.03.23 12:00:00", "26.03.23 01:30:00", "26.03.23 03:30:00", "26.03.23 23:59:59",
+                              "29.10.23 01:59:59", "29.10.23 03:00:00", "29.10.23 12:00:00", "30.10.23 00:00:00"})
+        lines.push_back(std::string(stamp) + " 12 ok   3 falsch   80%  4,57 sec  Winkel sch\xE4tzen");
+    const ProgressLog log = ReadProgress(lines);
+    ASSERT_EQ(log.entries.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SeriesEntry one;
+        ASSERT_TRUE(ParseSeriesRecord(lines[i], one));
+        EXPECT_EQ(log.entries[i].ms, QDateTime(one.date, one.time).toMSecsSinceEpoch()) << lines[i];
+        EXPECT_EQ(log.entries[i], one);
+    }
+    // Summer time: the record of 01:30 and the one of 03:30 lie an hour apart, not two.
+    EXPECT_EQ(log.entries[2].ms - log.entries[1].ms, 3600 * 1000);
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    ::tzset();
 }
