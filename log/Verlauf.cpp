@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kWidth = 740;    // fits an 800 x 600 screen with frame and a panel
 constexpr int kHeight = 520;
+const QMargins kChartMargins(4, 2, 8, 2);
 
 // One colour per mode, told apart also in grey print.
 const QColor kModeColours[] = {
@@ -50,7 +51,7 @@ QChart* MakeChart(const QString& title)
     font.setBold(true);
     chart->setTitleFont(font);
     chart->setBackgroundRoundness(0);
-    chart->setMargins(QMargins(4, 2, 8, 2));
+    chart->setMargins(kChartMargins);
     chart->setAnimationOptions(QChart::NoAnimation);
     return chart;
 }
@@ -199,6 +200,10 @@ TVerlauf::TVerlauf(QWidget* parent) : QDialog(parent)
     all->addWidget(ChartArea, 1);
     all->addLayout(bottom);
 
+    // The two plots share the time axis, so they stand one above the other at the same left edge,
+    // whatever the widths of their scales' labels.
+    for (QChart* chart : {percentChart, timeChart})
+        connect(chart, &QChart::plotAreaChanged, this, [this] { AlignPlots(); });
     connect(ModeChoice, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
     connect(PeriodChoice, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
     connect(PictureButton, &QPushButton::clicked, this, [this] { SavePicture(); });
@@ -252,6 +257,7 @@ void TVerlauf::Refill()
     const ChartData data = BuildChart(selected, titles, kWidth, now);
 
     for (QChart* chart : {percentChart, timeChart}) {
+        chart->setMargins(kChartMargins);
         chart->removeAllSeries();
         for (QAbstractAxis* axis : chart->axes())
         {
@@ -273,6 +279,17 @@ void TVerlauf::Refill()
     EmptyNote->setText(log.entries.empty() ? FromAnsi(NoSeriesText)
                                            : FromAnsi("Keine \xDC" "bungsreihen im gew\xE4hlten Zeitraum."));
     EmptyNote->setVisible(selected.empty());
+}
+
+void TVerlauf::AlignPlots()
+{
+    const qreal a = percentChart->plotArea().left(), b = timeChart->plotArea().left();
+    if (percentChart->plotArea().isEmpty() || timeChart->plotArea().isEmpty() || std::abs(a - b) < 1)
+        return;
+    QChart* narrower = a < b ? percentChart : timeChart;
+    QMargins m = narrower->margins();
+    m.setLeft(m.left() + int(std::lround(std::abs(a - b))));
+    narrower->setMargins(m);
 }
 
 QImage TVerlauf::ChartPicture() const { return ChartArea->grab().toImage(); }

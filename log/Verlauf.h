@@ -53,6 +53,7 @@ public:
 
 private:
     void Refill();
+    void AlignPlots();
     bool Save(const QString& caption, const QString& name, const QString& filter, const QByteArray& bytes);
     QByteArray PictureBytes() const;
 

@@ -293,4 +293,6 @@ TEST_F(VerlaufTest, RendersIntoShotsAtBothScreenSizes)
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(w.grab().toImage().save(ShotPath("verlauf_empty")));
+    // The scales read "100" above and "5" below; the plots still share their left edge.
+    EXPECT_NEAR(w.PercentView->chart()->plotArea().left(), w.TimeView->chart()->plotArea().left(), 1.0);
 }
