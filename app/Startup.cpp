@@ -9,6 +9,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/Logbuch.h"
+#include "log/Verlauf.h"
 #include "exercise/SeriesRecord.h"
 
 #include <QApplication>
@@ -141,6 +142,12 @@ int RunProgram(int argc, char** argv)
     titelBild.ShowLog = [&logbuch] {
         logbuch.ShowLogFile("qd.log");
         logbuch.exec();
+    };
+    // Made only when asked for, so that the charts cost the start nothing.
+    titelBild.ShowProgress = [&titelBild] {
+        TVerlauf verlauf(&titelBild);
+        verlauf.ShowLogFile("qd.log");
+        verlauf.exec();
     };
 
     // The event loop runs until the main window is closed.

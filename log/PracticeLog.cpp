@@ -1,6 +1,7 @@
 #include "log/PracticeLog.h"
 
 #include "base/Platform.h"
+#include "base/WholeFile.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 
@@ -84,22 +85,6 @@ public:
 private:
     Fd fd_;   // closing it releases the lock
     bool timedOut_ = false;
-};
-
-// A file size limit must end in the message, not in the signal that would end the program.
-class IgnoreFileSizeSignal {
-public:
-    IgnoreFileSizeSignal()
-    {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGXFSZ, &ignore, &old_);
-    }
-    ~IgnoreFileSizeSignal() { ::sigaction(SIGXFSZ, &old_, nullptr); }
-
-private:
-    struct sigaction old_ {};
 };
 
 // read() that is not put off by a signal arriving meanwhile.
