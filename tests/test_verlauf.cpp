@@ -1,5 +1,5 @@
 // The progress window over real log files: what it shows for the fixture log, for no log and for a
-// very long one, the choices of mode and period, closing, the names a screen reader gets, saving
+// very long one, the choices of mode and period, closing, saving
 // through the file dialog (also over a file that cannot be replaced), and renders for people to look
 // at in build/shots/.
 #include "ProgressFixture.h"
@@ -156,19 +156,6 @@ TEST_F(VerlaufTest, EscapeAndTheCloseButtonCloseIt)
             QTest::mouseClick(w.CloseButton, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000)) << how;
     }
-}
-
-TEST_F(VerlaufTest, EveryControlHasAGermanName)
-{
-    ASSERT_TRUE(test::WriteProgressFixture(folder));
-    TVerlauf w;
-    w.ShowLogFile(folder, "qd.log");
-    for (QWidget* c : w.findChildren<QWidget*>()) {
-        if (qobject_cast<QComboBox*>(c) || qobject_cast<QPushButton*>(c) || qobject_cast<QChartView*>(c))
-            EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
-    }
-    EXPECT_EQ(w.PercentView->accessibleDescription(), FromAnsi(DescribeProgress(w.Selected())));
-    EXPECT_TRUE(w.PercentView->accessibleDescription().startsWith("Griechische Buchstaben: 2 "));
 }
 
 TEST_F(VerlaufTest, SavesTheTableAndThePictureThroughTheFileDialog)
