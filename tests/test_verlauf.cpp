@@ -3,6 +3,7 @@
 // through the file dialog (also over a file that cannot be replaced), and renders for people to look
 // at in build/shots/.
 #include "ProgressFixture.h"
+#include "Shots.h"
 #include "base/Platform.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
@@ -23,6 +24,8 @@
 #include <sys/stat.h>
 
 using namespace qd;
+using qd::test::CountColour;
+using qd::test::ShotPath;
 
 namespace {
 
@@ -72,22 +75,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
 };
-
-QString ShotPath(const QString& name)
-{
-    QDir().mkpath(QD_SHOTS_DIR);
-    return QString(QD_SHOTS_DIR) + "/" + name + ".png";
-}
-
-int CountColour(const QImage& img, QRgb colour)
-{
-    int n = 0;
-    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            n += rgb.pixel(x, y) == colour;
-    return n;
-}
 
 } // namespace
 
