@@ -140,6 +140,7 @@ void TTitelBild::FormCreate(bool logEnabled)
 void TTitelBild::StartIt(const std::string& caption, int mode)
 {
     Aufgabe.Mode = mode;
+    TForm2* form2 = ExerciseWindow ? ExerciseWindow() : nullptr;
     if (!form2)
         return;
     form2->WindowInit();

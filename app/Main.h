@@ -20,7 +20,9 @@ class TTitelBild : public QMainWindow {
 public:
     explicit TTitelBild(bool logEnabled);
 
-    void SetExerciseWindow(TForm2* form) { form2 = form; }
+    void SetExerciseWindow(TForm2* form) { ExerciseWindow = [form] { return form; }; }
+    // The exercise window a series runs in; the start-up makes it when the first series starts.
+    std::function<TForm2*()> ExerciseWindow;
     // What "&Protokoll zeigen" does: show the practice log (set by the start-up).
     std::function<void()> ShowLog;
     // What "&Verlauf zeigen" does: show the progress chart of the practice log (set by the start-up).
@@ -50,7 +52,6 @@ private:
     void FormCreate(bool logEnabled);
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> f);
     void FitOuterSize();
-    TForm2* form2 = nullptr;
     bool outerSizeFitted = false;
 };
 
