@@ -85,6 +85,10 @@ ChartData BuildChart(const std::vector<SeriesEntry>& selected, const std::vector
 // zuletzt 95 %, im Mittel 88 % richtig." An empty selection gives NoSeriesText.
 std::string DescribeProgress(const std::vector<SeriesEntry>& selected);
 
+// The thinking times in words, one sentence per mode: "Winkel schätzen: Bedenkzeit zuerst 4,50 s,
+// zuletzt 1,00 s, im Mittel 35,16 s." An empty selection gives NoSeriesText.
+std::string DescribeThinkingTimes(const std::vector<SeriesEntry>& selected);
+
 inline constexpr const char* NoSeriesText = "Noch keine \xDC" "bungsreihen im Protokoll.";
 
 // The entries as a table for German spreadsheets: UTF-8 with a byte-order mark, ";" between

@@ -289,6 +289,7 @@ void TVerlauf::Refill()
     const QString words = FromAnsi(DescribeProgress(selected));
     ChartArea->setAccessibleDescription(words);
     PercentView->setAccessibleDescription(words);
+    TimeView->setAccessibleDescription(FromAnsi(DescribeThinkingTimes(selected)));
     EmptyNote->setText(log.entries.empty() ? FromAnsi(NoSeriesText)
                                            : FromAnsi("Keine \xDC" "bungsreihen im gew\xE4hlten Zeitraum."));
     EmptyNote->setVisible(selected.empty());

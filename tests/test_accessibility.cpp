@@ -178,6 +178,11 @@ TEST(AccessibilityOtherWindows, TitleLogAndProgressWindowsAreNamedAndHaveTheProg
                         : QString::fromUtf8("Griechische Buchstaben: 1 Übungsreihe, zuerst 80 %, zuletzt 80 %, im "
                                             "Mittel 80 % richtig. Winkel schätzen: 1 Übungsreihe, zuerst 100 %, "
                                             "zuletzt 100 %, im Mittel 100 % richtig."));
+        EXPECT_EQ(Of(progress.TimeView)->text(QAccessible::Description),
+                  empty ? QString::fromUtf8("Noch keine Übungsreihen im Protokoll.")
+                        : QString::fromUtf8("Griechische Buchstaben: Bedenkzeit zuerst 4,57 s, zuletzt 4,57 s, im "
+                                            "Mittel 4,57 s. Winkel schätzen: Bedenkzeit zuerst 3,00 s, zuletzt "
+                                            "3,00 s, im Mittel 3,00 s."));
         EXPECT_EQ(progress.windowIcon().cacheKey(), t.windowIcon().cacheKey());
     }
 }

@@ -173,6 +173,20 @@ TEST(Progress, ChartInWordsGivesCountFirstLastAndAverageOfEachMode)
         EXPECT_EQ(DescribeProgress(c.entries), c.text) << c.why;
 }
 
+TEST(Progress, ThinkingTimesInWordsGiveFirstLastAndAverageOfEachMode)
+{
+    const struct { const char* why; std::vector<SeriesEntry> entries; std::string text; } cases[] = {
+        {"nothing", {}, "Noch keine \xDC" "bungsreihen im Protokoll."},
+        {"two modes, an average of 35,163 rounded",
+         {Entry(At(2026, 12, 1), 10, 5, 450, kEstimate), Entry(At(2026, 12, 2), 12, 3, 457, kGreek),
+          Entry(At(2026, 12, 3), 0, 5, 9999, kEstimate), Entry(At(2026, 12, 5), 50, 1, 100, kEstimate)},
+         "Griechische Buchstaben: Bedenkzeit zuerst 4,57 s, zuletzt 4,57 s, im Mittel 4,57 s. "
+         "Winkel sch\xE4tzen: Bedenkzeit zuerst 4,50 s, zuletzt 1,00 s, im Mittel 35,16 s."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescribeThinkingTimes(c.entries), c.text) << c.why;
+}
+
 TEST(Progress, TableForSpreadsheetsIsExactlyAsExpected)
 {
     const std::string head = "\xEF\xBB\xBF" "Datum;Uhrzeit;Richtig;Falsch;Prozent;Bedenkzeit;\xC3\x9C" "bung\r\n";
