@@ -41,14 +41,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate(bool logEnabled);
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> f);
     void FitOuterSize();
     TForm2* form2 = nullptr;
-    bool outerSizeFitted = false;
 };
 
 // The texts of the two dialogs, Windows-1252, lines separated by "\r".
