@@ -9,6 +9,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/Logbuch.h"
+#include "log/Verlauf.h"
 #include "exercise/SeriesRecord.h"
 
 #include <QApplication>
@@ -54,34 +55,70 @@ void SetUpLookAndFeel(QApplication& app)
 
 namespace {
 
-// An error inside an event handler ends that handler only: it is shown, and the program goes on.
-class QdApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            Report(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            Report("Unbekannter Fehler");
-        }
-        return false;
-    }
-
-private:
-    static void Report(const QString& text)
-    {
-        MessageBoxRequest r;
-        r.caption = "Quindaro";
-        r.text = text;
-        r.icon = QMessageBox::Critical;
-        ShowMessageBox(r);
-    }
-};
+void ReportError(const QString& text)
+{
+    MessageBoxRequest r;
+    r.caption = "Quindaro";
+    r.text = text;
+    r.icon = QMessageBox::Critical;
+    ShowMessageBox(r);
+}
 
 } // namespace
+
+bool QdApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError("Unbekannter Fehler");
+    }
+    return false;
+}
+
+ProgramWindows::ProgramWindows(bool background, bool logEnabled)
+    : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled)
+{
+    if (BackGr)
+        BackGr->SetTitleWindow(&TitelBild);
+    TitelBild.ExerciseWindow = [this] { return ExerciseWindow(); };
+    TitelBild.ShowLog = [this] {
+        TLogbuch* viewer = LogViewer();
+        viewer->ShowLogFile("qd.log");
+        viewer->exec();
+    };
+    // Made only when asked for, so that the charts cost the start nothing.
+    TitelBild.ShowProgress = [this] {
+        TVerlauf verlauf(&TitelBild);
+        verlauf.ShowLogFile("qd.log");
+        verlauf.exec();
+    };
+}
+
+ProgramWindows::~ProgramWindows() = default;
+
+QWidget* ProgramWindows::MainWindow()
+{
+    return BackGr ? static_cast<QWidget*>(BackGr.get()) : &TitelBild;
+}
+
+TForm2* ProgramWindows::ExerciseWindow()
+{
+    if (!form2) {
+        form2 = std::make_unique<TForm2>(&TitelBild);
+        form2->SeriesEnded = WriteSeriesRecord;
+    }
+    return form2.get();
+}
+
+TLogbuch* ProgramWindows::LogViewer()
+{
+    if (!logbuch)
+        logbuch = std::make_unique<TLogbuch>();
+    return logbuch.get();
+}
 
 bool IsBackgroundMode(int argc, const char* const* argv)
 {
@@ -135,29 +172,14 @@ int RunProgram(int argc, char** argv)
     SetUpLookAndFeel(app);
 
     // The windows, in this order; the first one made is the main window.
-    const bool background = IsBackgroundMode(argc, argv);
-    std::unique_ptr<TBackGr> backGr;
-    if (background)
-        backGr = std::make_unique<TBackGr>();
-    TTitelBild titelBild(LogEnabled);
-    TForm2 form2(&titelBild);
-    titelBild.SetExerciseWindow(&form2);
-    form2.SeriesEnded = WriteSeriesRecord;
-    TLogbuch logbuch;
-    titelBild.ShowLog = [&logbuch] {
-        logbuch.ShowLogFile("qd.log");
-        logbuch.exec();
-    };
+    ProgramWindows windows(IsBackgroundMode(argc, argv), LogEnabled);
 
     // The event loop runs until the main window is closed.
-    if (backGr) {
-        backGr->SetTitleWindow(&titelBild);
-        QObject::connect(backGr.get(), &TBackGr::closed, &app, &QApplication::quit);
-        backGr->show();
-    } else {
-        QObject::connect(&titelBild, &TTitelBild::closed, &app, &QApplication::quit);
-        titelBild.show();
-    }
+    if (windows.BackGr)
+        QObject::connect(windows.BackGr.get(), &TBackGr::closed, &app, &QApplication::quit);
+    else
+        QObject::connect(&windows.TitelBild, &TTitelBild::closed, &app, &QApplication::quit);
+    windows.MainWindow()->show();
     const int rc = app.exec();
     ReleaseSingleInstance();
     return rc;

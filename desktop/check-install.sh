@@ -59,7 +59,7 @@ deb)
   [[ $(dpkg-deb -f "$deb" Section) == education ]] || fail "section"
   depends=$(dpkg-deb -f "$deb" Depends)
   # libqt6gui6 holds the X11 platform plugin on Debian 12; qt6-qpa-plugins holds Qt's other ones.
-  for need in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo fonts-liberation qt6-qpa-plugins; do
+  for need in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo fonts-liberation libqt6charts6 qt6-qpa-plugins; do
     grep -qE "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
   done
   # Nothing may pull in Qt's Wayland plugin, on which the windows' places would be ignored.
