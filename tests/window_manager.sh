@@ -84,6 +84,13 @@ outer() {
 }
 
 moved_from() { [[ $(outer "$1" | cut -d' ' -f1,2) != "$2" ]]; }
+outer_is() { [[ $(outer "$1") == "$2" ]]; }
+# The outer rectangle once it is the wanted one, or as it stands after 5 s: the window manager
+# frames and places a window a moment after it is shown, later on a busy machine.
+outer_when() {
+  until_ok 50 outer_is "$1" "$2"
+  outer "$1"
+}
 
 # Gives a window the keyboard, the way its window manager (or, without one, the server) does.
 focus() {
@@ -134,13 +141,19 @@ drag() {
   xdotool mousemove --sync $cx $cy mousedown 1 sleep 0.2 mousemove --sync $((cx + dx / 2)) $((cy + dy / 2)) \
     sleep 0.1 mousemove --sync $((cx + dx)) $((cy + dy)) sleep 0.2 mouseup 1
   until_ok 30 moved_from "$e" "$fx $fy"
-  sleep 0.2
+  local before now
+  now=$(outer "$e")
+  for _ in $(seq 20); do   # until the window manager has finished the move
+    before=$now
+    sleep 0.2
+    now=$(outer "$e")
+    [[ $now == "$before" ]] && break
+  done
 }
 
-until_ok 150 title_shown || fail "the title window did not appear"
+until_ok 400 title_shown || fail "the title window did not appear within 40 s"
 title=$(window "Quindaro v1.0")
-sleep 0.5   # the window manager's frame
-read -r tx ty tw th < <(outer "$title")
+read -r tx ty tw th < <(outer_when "$title" "208 174 608 420")
 expect "title window's outer size at start" "${tw}x$th" 608x420
 expect "title window's place at start" "($tx, $ty)" "(208, 174)"
 echo "title window at start: outer ($tx, $ty) ${tw}x$th"
@@ -152,8 +165,7 @@ returns)
   for n in 1 2 3 4 5; do
     start_series
     e=$(window "Winkel mit dem Geodreieck ablesen")
-    sleep 0.3
-    read -r ex ey ew eh < <(outer "$e")
+    read -r ex ey ew eh < <(outer_when "$e" "30 30 952 655")
     expect "series $n: the exercise window opens at" "($ex, $ey) ${ew}x$eh" "(30, 30) 952x655"
     read -r dx dy <<<"${moves[n - 1]}"
     if ((dx || dy)); then
@@ -162,8 +174,7 @@ returns)
       [[ "$ex $ey" != "30 30" ]] || fail "series $n: the exercise window could not be dragged"
     fi
     end_series "$e"
-    sleep 0.3
-    read -r tx ty tw th < <(outer "$title")
+    read -r tx ty tw th < <(outer_when "$title" "$ex $ey 608 420")
     echo "return $n: exercise window stood at ($ex, $ey), title window came back at ($tx, $ty) ${tw}x$th"
     expect "return $n: the title window comes back at" "($tx, $ty)" "($ex, $ey)"
     expect "return $n: the title window's outer size" "${tw}x$th" 608x420
@@ -181,8 +192,8 @@ background)
                              END { exit !(ti > bi && bi > 0) }' <<<"$list"
   }
   check() {
-    sleep 0.5
-    if above; then
+    sleep 0.3
+    if until_ok 30 above; then
       echo "$1: title window above the background"
     else
       expect "$1: the window manager's stacking" "$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //')" \
