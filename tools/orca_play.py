@@ -268,6 +268,13 @@ def normal(s):
     return " ".join(s.replace("\n", " ").split())
 
 
+def button_renames():
+    # Every caption a button takes reaches the screen reader as a name change, which it queues.
+    with open(LOG, encoding="utf-8", errors="replace") as f:
+        return sum(1 for line in f
+                   if "EVENT MANAGER: object:property-change:accessible-name for [push button" in line)
+
+
 def check(heard):
     spoken = [normal(s) for s in spoken_lines()]
     everything = " | ".join(spoken)
@@ -290,7 +297,11 @@ def check(heard):
         print("orca-check: not spoken:")
         for m in missing:
             print("   ", m)
-    return not missing and not ampersands
+    # Three exercises of "falsche Winkelarten" were made; each gives its six buttons their captions
+    # once at most (the Greek letters' buttons keep theirs).
+    renames = button_renames()
+    print("orca-check: %d caption changes of buttons reached Orca (at most 18 expected)" % renames)
+    return not missing and not ampersands and renames <= 18
 
 
 def main():
