@@ -299,6 +299,8 @@ void TForm2::BOkClick()
     const std::string answer = ToAnsi(Edit1->text());
     if (answer.empty())
         return;
+    // What was never said because the window was not active is past now: this answer brings its own.
+    DropUnsaidSpeech();
     ActionLabel->setVisible(true);
     ActionLabel->SetFontSizePoints(20);
     if (answer == Aufgabe.Answer) {

@@ -439,7 +439,7 @@ void TForm2::FormClose()
     }
     for (int i = 1; i <= S.ButtonCount; ++i)
         delete AnswerButton(i);
-    pendingSpeech.clear();
+    DropUnsaidSpeech();
 }
 
 } // namespace qd

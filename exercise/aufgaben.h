@@ -89,6 +89,7 @@ public:
     // once, so that no part cuts off the one before.
     void Speak(const QString& text);
     void SpeakPending();
+    void DropUnsaidSpeech() { pendingSpeech.clear(); }
     // The task of the exercise on screen: the texts of the question labels shown, top to bottom.
     QString TaskText() const;
 

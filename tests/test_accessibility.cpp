@@ -232,6 +232,19 @@ TEST_F(Speech, WhatComesWhileTheWindowIsNotActiveFollowsItsActivation)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return notes.size() == 2; }, 2000));
     EXPECT_EQ(notes.last(), Feedback() + " " + Score() + " " + ExpectedTask());
+
+    // Answers given while the window stays inactive (a test or a script drives it) do not pile up:
+    // on activation only the last answer's speech comes.
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    for (int i = 0; i < 5; ++i)
+        AnswerRight();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes.size() == 3; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(notes.size(), 3);
+    EXPECT_EQ(notes.last(), Feedback() + " " + Score() + " " + ExpectedTask());
 }
 
 TEST(SpokenText, AccessKeyMarksAndLineBreaksAreNotSpoken)
