@@ -260,8 +260,14 @@ def play():
 def spoken_lines():
     with open(LOG, encoding="utf-8", errors="replace") as f:
         text = f.read()
+    # Each entry of the log starts with the time of day; what was said may run over several lines:
     # SPEECH OUTPUT: 'what was said' {voice settings}
-    return [m.group(1) for m in re.finditer(r"SPEECH OUTPUT: '(.*)'\s*(?:\{.*\})?\s*$", text, re.M)]
+    said = []
+    for entry in re.split(r"\n(?=\d\d:\d\d:\d\d\.\d+ - )", text):
+        m = re.search(r"SPEECH OUTPUT: '(.*)'\s*(?:\{[^{}]*\})?\s*$", entry, re.S)
+        if m:
+            said.append(m.group(1))
+    return said
 
 
 def normal(s):
