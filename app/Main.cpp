@@ -98,6 +98,10 @@ TTitelBild::TTitelBild(bool logEnabled)
         if (ShowLog)
             ShowLog();
     });
+    Verlauf = AddItem(Verschiedenes1, "Verlauf", "&Verlauf zeigen", [this] {
+        if (ShowProgress)
+            ShowProgress();
+    });
     Ende1 = bar->addAction("&Ende");
     Ende1->setObjectName("Ende1");
     connect(Ende1, &QAction::triggered, this, &QWidget::close);
@@ -130,11 +134,13 @@ void TTitelBild::FormCreate(bool logEnabled)
     Image1->setGeometry(0, 0, 608, 420);
     Image1->setPixmap(QPixmap::fromImage(TitlePicture()));
     Protokoll->setVisible(logEnabled);
+    Verlauf->setVisible(logEnabled);
 }
 
 void TTitelBild::StartIt(const std::string& caption, int mode)
 {
     Aufgabe.Mode = mode;
+    TForm2* form2 = ExerciseWindow ? ExerciseWindow() : nullptr;
     if (!form2)
         return;
     form2->WindowInit();

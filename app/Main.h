@@ -20,9 +20,13 @@ class TTitelBild : public QMainWindow {
 public:
     explicit TTitelBild(bool logEnabled);
 
-    void SetExerciseWindow(TForm2* form) { form2 = form; }
+    void SetExerciseWindow(TForm2* form) { ExerciseWindow = [form] { return form; }; }
+    // The exercise window a series runs in; the start-up makes it when the first series starts.
+    std::function<TForm2*()> ExerciseWindow;
     // What "&Protokoll zeigen" does: show the practice log (set by the start-up).
     std::function<void()> ShowLog;
+    // What "&Verlauf zeigen" does: show the progress chart of the practice log (set by the start-up).
+    std::function<void()> ShowProgress;
 
     void StartIt(const std::string& caption, int mode);
 
@@ -32,6 +36,7 @@ public:
     QMenu* Verschiedenes1 = nullptr;
     QAction* Ende1 = nullptr;
     QAction* Protokoll = nullptr;
+    QAction* Verlauf = nullptr;
 
     void InfoClick();
     void UebenClick();
@@ -47,7 +52,6 @@ private:
     void FormCreate(bool logEnabled);
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> f);
     void FitOuterSize();
-    TForm2* form2 = nullptr;
     bool outerSizeFitted = false;
 };
 

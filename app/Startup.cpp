@@ -9,6 +9,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/Logbuch.h"
+#include "log/Verlauf.h"
 #include "exercise/SeriesRecord.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -53,34 +55,70 @@ void SetUpLookAndFeel(QApplication& app)
 
 namespace {
 
-// An error inside an event handler ends that handler only: it is shown, and the program goes on.
-class QdApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            Report(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            Report("Unbekannter Fehler");
-        }
-        return false;
-    }
-
-private:
-    static void Report(const QString& text)
-    {
-        MessageBoxRequest r;
-        r.caption = "Quindaro";
-        r.text = text;
-        r.icon = QMessageBox::Critical;
-        ShowMessageBox(r);
-    }
-};
+void ReportError(const QString& text)
+{
+    MessageBoxRequest r;
+    r.caption = "Quindaro";
+    r.text = text;
+    r.icon = QMessageBox::Critical;
+    ShowMessageBox(r);
+}
 
 } // namespace
+
+bool QdApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError("Unbekannter Fehler");
+    }
+    return false;
+}
+
+ProgramWindows::ProgramWindows(bool background, bool logEnabled)
+    : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled)
+{
+    if (BackGr)
+        BackGr->SetTitleWindow(&TitelBild);
+    TitelBild.ExerciseWindow = [this] { return ExerciseWindow(); };
+    TitelBild.ShowLog = [this] {
+        TLogbuch* viewer = LogViewer();
+        viewer->ShowLogFile("qd.log");
+        viewer->exec();
+    };
+    // Made only when asked for, so that the charts cost the start nothing.
+    TitelBild.ShowProgress = [this] {
+        TVerlauf verlauf(&TitelBild);
+        verlauf.ShowLogFile("qd.log");
+        verlauf.exec();
+    };
+}
+
+ProgramWindows::~ProgramWindows() = default;
+
+QWidget* ProgramWindows::MainWindow()
+{
+    return BackGr ? static_cast<QWidget*>(BackGr.get()) : &TitelBild;
+}
+
+TForm2* ProgramWindows::ExerciseWindow()
+{
+    if (!form2) {
+        form2 = std::make_unique<TForm2>(&TitelBild);
+        form2->SeriesEnded = WriteSeriesRecord;
+    }
+    return form2.get();
+}
+
+TLogbuch* ProgramWindows::LogViewer()
+{
+    if (!logbuch)
+        logbuch = std::make_unique<TLogbuch>();
+    return logbuch.get();
+}
 
 bool IsBackgroundMode(int argc, const char* const* argv)
 {
@@ -88,11 +126,33 @@ bool IsBackgroundMode(int argc, const char* const* argv)
     return argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
 }
 
+std::string ChoosePlatform(const char* qpaPlatform, const char* display, const char* waylandDisplay,
+                           int argc, const char* const* argv)
+{
+    auto set = [](const char* value) { return value && *value; };
+    if (set(qpaPlatform))
+        return "";
+    // Qt reads "-platform NAME" and "--platform NAME" wherever they stand.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return "";
+    if (set(display))
+        return set(waylandDisplay) ? "xcb;wayland" : "xcb";
+    if (set(waylandDisplay))
+        return "wayland";
+    return "";
+}
+
 int RunProgram(int argc, char** argv)
 {
     // The configuration is read before anything else, even by a copy that then stops.
     LoadConfiguration(argc, argv);
     Randomize();
+    // The window system is chosen before Qt starts, for the message of a second copy as well.
+    const std::string platform = ChoosePlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                                std::getenv("WAYLAND_DISPLAY"), argc, argv);
+    if (!platform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
     // One copy only: a second one says so and stops.
     const std::string program = ProgramFilePath();
     if (AcquireSingleInstance(program) == InstanceLock::AlreadyRunning) {
@@ -112,29 +172,14 @@ int RunProgram(int argc, char** argv)
     SetUpLookAndFeel(app);
 
     // The windows, in this order; the first one made is the main window.
-    const bool background = IsBackgroundMode(argc, argv);
-    std::unique_ptr<TBackGr> backGr;
-    if (background)
-        backGr = std::make_unique<TBackGr>();
-    TTitelBild titelBild(LogEnabled);
-    TForm2 form2(&titelBild);
-    titelBild.SetExerciseWindow(&form2);
-    form2.SeriesEnded = WriteSeriesRecord;
-    TLogbuch logbuch;
-    titelBild.ShowLog = [&logbuch] {
-        logbuch.ShowLogFile("qd.log");
-        logbuch.exec();
-    };
+    ProgramWindows windows(IsBackgroundMode(argc, argv), LogEnabled);
 
     // The event loop runs until the main window is closed.
-    if (backGr) {
-        backGr->SetTitleWindow(&titelBild);
-        QObject::connect(backGr.get(), &TBackGr::closed, &app, &QApplication::quit);
-        backGr->show();
-    } else {
-        QObject::connect(&titelBild, &TTitelBild::closed, &app, &QApplication::quit);
-        titelBild.show();
-    }
+    if (windows.BackGr)
+        QObject::connect(windows.BackGr.get(), &TBackGr::closed, &app, &QApplication::quit);
+    else
+        QObject::connect(&windows.TitelBild, &TTitelBild::closed, &app, &QApplication::quit);
+    windows.MainWindow()->show();
     const int rc = app.exec();
     ReleaseSingleInstance();
     return rc;

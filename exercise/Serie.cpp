@@ -3,6 +3,7 @@
 #include "base/Platform.h"
 #include "exercise/PraiseFont.h"
 #include "exercise/Serie.h"
+#include "exercise/SeriesRecord.h"
 #include "exercise/Spoken.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
@@ -12,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QValidator>
 #include <algorithm>
 #include <array>
@@ -26,13 +28,8 @@ int TextWidthIn(const QFont& font, const std::string& text)
     return QFontMetrics(font).horizontalAdvance(FromAnsi(text));
 }
 
-// Two decimals with the system's decimal separator.
-std::string TwoDecimals(double v)
-{
-    QString s = QString::number(v, 'f', 2);
-    s.replace('.', QLocale::system().decimalPoint());
-    return ToAnsi(s);
-}
+// Two decimals with the system's decimal separator, as the log record has them.
+std::string TwoDecimals(double v) { return qd::TwoDecimals(v, SystemDecimalSeparator()); }
 
 } // namespace
 
@@ -216,6 +213,11 @@ void TForm2::PlaceEstimateButtons()
 
 void TForm2::AfterAnswer()
 {
+    // A repaint of the window while the message box below is open (the box moved, another window
+    // passing over) comes here again from FormPaint: the series goes on after the box, once.
+    if (inAfterAnswer)
+        return;
+    const QScopedValueRollback<bool> running(inAfterAnswer, true);
     // The reward's drawing area is emptied after every answer.
     {
         Canvas c = ZeichenFlaeche->MakeCanvas();
@@ -346,6 +348,10 @@ void TForm2::BOkClick()
 
 void TForm2::Finito()
 {
+    // A series ends once: one summary, one log record.
+    if (seriesOver)
+        return;
+    seriesOver = true;
     for (int i = 1; i <= S.ButtonCount; ++i)
         if (QPushButton* b = AnswerButton(i))
             b->setVisible(false);

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QExposeEvent>
 #include <QLocale>
 #include <set>
 
@@ -290,6 +291,40 @@ TEST_F(SeriesFixture, WrongAnswerInAButtonModeShowsTheGeneralMessage)
     EXPECT_EQ(form->S.WrongCount, 1);
 }
 
+TEST_F(SeriesFixture, RightClickInEachButtonModeCountsAndEarnsPraise)
+{
+    // The clicked caption travels through the answer field; a kind with a letter beyond ASCII must
+    // come out as the same bytes, or every right click on it would count as wrong.
+    struct Case { int mode; const char* inventedKind; };   // UTF-8; forced through the clock-seeded generator
+    const Case cases[] = {{102, nullptr}, {103, nullptr}, {104, nullptr}, {106, "über&spitzer"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Open(c.mode);
+        int button = RightButton();
+        if (c.inventedKind) {
+            const QString kind = QString::fromUtf8(c.inventedKind);
+            // Each exercise reseeds the generator from the time of day: on to the time that draws the kind.
+            for (int ms = 0; ms < 2000 && FromAnsi(Aufgabe.Answer) != kind; ++ms) {
+                now = QDateTime(now.date(), QTime::fromMSecsSinceStartOfDay(ms)).addMSecs(-1);
+                form->NeueAufgabe();
+            }
+            ASSERT_EQ(FromAnsi(Aufgabe.Answer), kind);
+            button = 0;
+            for (int i = 1; i <= 6; ++i)
+                if (form->AnswerButton(i)->text() == kind)
+                    button = i;
+        }
+        ASSERT_NE(button, 0);
+        const int right = form->S.RightCount, wrong = form->S.WrongCount;
+        Click(button);
+        EXPECT_EQ(form->S.RightCount, right + 1);
+        EXPECT_EQ(form->S.WrongCount, wrong);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(IsOneOf(form->ActionLabel->Caption(), PraiseWords)) << form->ActionLabel->Caption();
+        form->close();
+    }
+}
+
 TEST_F(SeriesFixture, EstimateWrongThenRightEarnsPraise)
 {
     Open(109);
@@ -502,6 +537,59 @@ TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
     EXPECT_EQ(lines[0].substr(0, 9), "07.12.26 ");
     EXPECT_EQ(lines[0].substr(17), expected);
 
+    LogFolder = savedFolder;
+    LogEnabled = savedEnabled;
+    MinimumLog = savedMinimum;
+}
+
+TEST_F(SeriesFixture, RepaintDuringTheWrongAnswerBoxMakesNoExerciseBehindItAndEndsTheSeriesOnce)
+{
+    // The fourth wrong estimate gives the exercise up and shows the box; the window is exposed while
+    // the box is open (the box moved, another window passing over).
+    QTemporaryDir folder;
+    const std::string savedFolder = LogFolder;
+    const bool savedEnabled = LogEnabled;
+    const int32_t savedMinimum = MinimumLog;
+    LogFolder = folder.path().toStdString() + "/";
+    LogEnabled = true;
+    MinimumLog = 0;
+    form->SeriesEnded = WriteSeriesRecord;
+
+    struct Case { const char* what; int wrongBefore; bool ends; };
+    const Case cases[] = {{"in the middle of a series", 3, false}, {"at the 25th wrong exercise", 24, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(folder.filePath("qd.log"));
+        Open(109);
+        form->S.WrongCount = c.wrongBefore;
+        for (int i = 0; i < 3; ++i)
+            AnswerWrong();
+        const std::string givenUp = Aufgabe.Answer;
+        int paintsDuringBox = 0;
+        bool sameExerciseDuringBox = false;
+        SetMessageHandler([&](const MessageBoxRequest& r) {
+            boxes.push_back(r);
+            const int before = form->PaintCount();
+            QExposeEvent expose{QRegion(form->rect())};
+            QCoreApplication::sendEvent(form->windowHandle(), &expose);
+            paintsDuringBox = form->PaintCount() - before;
+            sameExerciseDuringBox = Aufgabe.Answer == givenUp && form->S.NextPending && !SummaryShown();
+        });
+        boxes.clear();
+        AnswerWrong();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(paintsDuringBox, 1) << "the expose repaints the window";
+        EXPECT_TRUE(sameExerciseDuringBox) << "the box still speaks of the exercise on screen";
+        EXPECT_EQ(form->S.WrongCount, c.wrongBefore + 1);
+        EXPECT_FALSE(form->S.NextPending);
+        EXPECT_EQ(form->S.TriesLeft, 3) << "after the box one new exercise, not yet tried";
+        EXPECT_EQ(SummaryShown(), c.ends);
+        std::vector<std::string> lines;
+        if (c.ends)
+            ASSERT_TRUE(ReadLogLines(LogFolder, "qd.log", lines));
+        EXPECT_EQ(lines.size(), c.ends ? 1u : 0u) << "one series, one record";
+        form->close();
+    }
     LogFolder = savedFolder;
     LogEnabled = savedEnabled;
     MinimumLog = savedMinimum;
