@@ -275,10 +275,16 @@ def normal(s):
 
 
 def button_renames():
-    # Every caption a button takes reaches the screen reader as a name change, which it queues.
+    # Every caption an answer button takes reaches the screen reader as a name change, which it
+    # queues. (The window's own buttons, named once as the window is made, are not counted.)
+    prefix = "EVENT MANAGER: object:property-change:accessible-name for [push button | "
+    count = 0
     with open(LOG, encoding="utf-8", errors="replace") as f:
-        return sum(1 for line in f
-                   if "EVENT MANAGER: object:property-change:accessible-name for [push button" in line)
+        for line in f:
+            at = line.find(prefix)
+            if at >= 0 and line[at + len(prefix):].split("]")[0] not in ("Okay", "Ende", "Ok"):
+                count += 1
+    return count
 
 
 def check(heard):
