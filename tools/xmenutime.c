@@ -114,7 +114,7 @@ static double press(Display *dpy, const char *keys)
         XSync(dpy, False);
         last = now_ms();
         if (save && *save)
-            usleep(150 * 1000);   /* a menu opens before the next key */
+            usleep(400 * 1000);   /* a menu opens before the next key, also on a busy machine */
     }
     free(copy);
     return last;
