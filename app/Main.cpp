@@ -98,6 +98,10 @@ TTitelBild::TTitelBild(bool logEnabled)
         if (ShowLog)
             ShowLog();
     });
+    Verlauf = AddItem(Verschiedenes1, "Verlauf", "&Verlauf zeigen", [this] {
+        if (ShowProgress)
+            ShowProgress();
+    });
     Ende1 = bar->addAction("&Ende");
     Ende1->setObjectName("Ende1");
     connect(Ende1, &QAction::triggered, this, &QWidget::close);
@@ -130,6 +134,7 @@ void TTitelBild::FormCreate(bool logEnabled)
     Image1->setGeometry(0, 0, 608, 420);
     Image1->setPixmap(QPixmap::fromImage(TitlePicture()));
     Protokoll->setVisible(logEnabled);
+    Verlauf->setVisible(logEnabled);
 }
 
 void TTitelBild::StartIt(const std::string& caption, int mode)

@@ -25,6 +25,8 @@ public:
     std::function<TForm2*()> ExerciseWindow;
     // What "&Protokoll zeigen" does: show the practice log (set by the start-up).
     std::function<void()> ShowLog;
+    // What "&Verlauf zeigen" does: show the progress chart of the practice log (set by the start-up).
+    std::function<void()> ShowProgress;
 
     void StartIt(const std::string& caption, int mode);
 
@@ -34,6 +36,7 @@ public:
     QMenu* Verschiedenes1 = nullptr;
     QAction* Ende1 = nullptr;
     QAction* Protokoll = nullptr;
+    QAction* Verlauf = nullptr;
 
     void InfoClick();
     void UebenClick();

@@ -9,6 +9,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/Logbuch.h"
+#include "log/Verlauf.h"
 #include "exercise/SeriesRecord.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -53,34 +55,28 @@ void SetUpLookAndFeel(QApplication& app)
 
 namespace {
 
-// An error inside an event handler ends that handler only: it is shown, and the program goes on.
-class QdApplication : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception& e) {
-            Report(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            Report("Unbekannter Fehler");
-        }
-        return false;
-    }
-
-private:
-    static void Report(const QString& text)
-    {
-        MessageBoxRequest r;
-        r.caption = "Quindaro";
-        r.text = text;
-        r.icon = QMessageBox::Critical;
-        ShowMessageBox(r);
-    }
-};
+void ReportError(const QString& text)
+{
+    MessageBoxRequest r;
+    r.caption = "Quindaro";
+    r.text = text;
+    r.icon = QMessageBox::Critical;
+    ShowMessageBox(r);
+}
 
 } // namespace
+
+bool QdApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ReportError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ReportError("Unbekannter Fehler");
+    }
+    return false;
+}
 
 ProgramWindows::ProgramWindows(bool background, bool logEnabled)
     : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled)
@@ -92,6 +88,12 @@ ProgramWindows::ProgramWindows(bool background, bool logEnabled)
         TLogbuch* viewer = LogViewer();
         viewer->ShowLogFile("qd.log");
         viewer->exec();
+    };
+    // Made only when asked for, so that the charts cost the start nothing.
+    TitelBild.ShowProgress = [this] {
+        TVerlauf verlauf(&TitelBild);
+        verlauf.ShowLogFile("qd.log");
+        verlauf.exec();
     };
 }
 
@@ -124,11 +126,33 @@ bool IsBackgroundMode(int argc, const char* const* argv)
     return argc > 1 && std::strcmp(argv[1], "-bkg") == 0;
 }
 
+std::string ChoosePlatform(const char* qpaPlatform, const char* display, const char* waylandDisplay,
+                           int argc, const char* const* argv)
+{
+    auto set = [](const char* value) { return value && *value; };
+    if (set(qpaPlatform))
+        return "";
+    // Qt reads "-platform NAME" and "--platform NAME" wherever they stand.
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return "";
+    if (set(display))
+        return set(waylandDisplay) ? "xcb;wayland" : "xcb";
+    if (set(waylandDisplay))
+        return "wayland";
+    return "";
+}
+
 int RunProgram(int argc, char** argv)
 {
     // The configuration is read before anything else, even by a copy that then stops.
     LoadConfiguration(argc, argv);
     Randomize();
+    // The window system is chosen before Qt starts, for the message of a second copy as well.
+    const std::string platform = ChoosePlatform(std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                                std::getenv("WAYLAND_DISPLAY"), argc, argv);
+    if (!platform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
     // One copy only: a second one says so and stops.
     const std::string program = ProgramFilePath();
     if (AcquireSingleInstance(program) == InstanceLock::AlreadyRunning) {

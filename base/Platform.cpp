@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTime>
@@ -19,6 +20,7 @@ std::function<uint32_t()> tickSource;
 std::function<QDateTime()> nowSource;
 QSize screenOverride;
 MessageHandler messageHandler;
+SaveFileHandler saveFileHandler;
 } // namespace
 
 void RandSeed(uint32_t seed) { Generator().seed(seed); }
@@ -82,6 +84,15 @@ void ShowMessageBox(const MessageBoxRequest& r)
         box.move(r.topLeft);
     }
     box.exec();
+}
+
+void SetSaveFileHandler(SaveFileHandler handler) { saveFileHandler = std::move(handler); }
+
+QString AskSaveFileName(const SaveFileRequest& r)
+{
+    if (saveFileHandler)
+        return saveFileHandler(r);
+    return QFileDialog::getSaveFileName(r.parent, r.caption, r.suggestedPath, r.filter);
 }
 
 } // namespace qd

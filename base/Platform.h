@@ -1,6 +1,6 @@
 #pragma once
 // The program's few contacts with the machine that tests need to steer: the shared random generator,
-// the clocks, the screen size and modal message boxes. Everything else talks to Qt directly.
+// the clocks, the screen size, modal message boxes and the file dialog for saving. Everything else talks to Qt directly.
 // Each seam has a default that does the real thing; tests replace it and put the default back.
 
 #include <QSize>
@@ -46,5 +46,18 @@ struct MessageBoxRequest {
 using MessageHandler = std::function<void(const MessageBoxRequest&)>;
 void ShowMessageBox(const MessageBoxRequest& request);
 void SetMessageHandler(MessageHandler handler);   // empty: real boxes
+
+// --- file dialog for saving ----------------------------------------------------------------------
+// The standard dialog that asks where a file is to be saved. A test installs a handler that answers
+// with a path (or an empty text for "Abbrechen") instead of the dialog being shown and waited for.
+struct SaveFileRequest {
+    QWidget* parent = nullptr;
+    QString caption;
+    QString suggestedPath;   // folder and name offered at first
+    QString filter;          // e.g. "PNG-Bilder (*.png)"
+};
+using SaveFileHandler = std::function<QString(const SaveFileRequest&)>;
+QString AskSaveFileName(const SaveFileRequest& request);   // empty: nothing chosen
+void SetSaveFileHandler(SaveFileHandler handler);          // empty: the real dialog
 
 } // namespace qd

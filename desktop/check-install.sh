@@ -58,9 +58,14 @@ deb)
   [[ $(dpkg-deb -f "$deb" Package) == quindaro ]] || fail "package name"
   [[ $(dpkg-deb -f "$deb" Section) == education ]] || fail "section"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for need in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo fonts-liberation; do
+  # libqt6gui6 holds the X11 platform plugin on Debian 12; qt6-qpa-plugins holds Qt's other ones.
+  for need in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libjpeg62-turbo fonts-liberation libqt6charts6 qt6-qpa-plugins; do
     grep -qE "(^|, )$need( |,|$)" <<<"$depends" || fail "Depends lacks $need: $depends"
   done
+  # Nothing may pull in Qt's Wayland plugin, on which the windows' places would be ignored.
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  [[ $recommends == qt6-translations-l10n ]] || fail "Recommends: $recommends"
+  ! grep -q wayland <<<"$depends, $(dpkg-deb -f "$deb" Suggests)" || fail "Depends or Suggests name wayland"
   dpkg-deb -x "$deb" "$scratch/root"
   check_root "$scratch/root"
   # The unpacked program starts: a second start of the same file finds the first one running.

@@ -88,6 +88,24 @@ QBrush MakeBrush(const Object& b)
     return Qt::NoBrush;   // hollow, and the pattern brushes this player does not draw
 }
 
+// The target in the coordinates a picture is played in: device pixels when the painter only scales
+// and moves, so that points can be put on whole pixels (a high-density image gets its finer
+// pixels); otherwise the painter's own units.
+struct PlayFrame {
+    bool snap;
+    QRectF rect;
+    // What the window spans: from the centre of the first pixel to that of the last when snapping.
+    double SpanX() const { return snap ? std::max(0.0, rect.width() - 1) : rect.width(); }
+    double SpanY() const { return snap ? std::max(0.0, rect.height() - 1) : rect.height(); }
+};
+
+PlayFrame FrameFor(const QPainter& painter, const QRectF& target)
+{
+    const QTransform device = painter.deviceTransform();
+    const bool snap = device.type() <= QTransform::TxScale;
+    return {snap, snap ? device.mapRect(target) : target};
+}
+
 } // namespace
 
 bool PlaceableMetafile::Load(const QByteArray& data)
@@ -266,14 +284,11 @@ void PlaceableMetafile::Play(QPainter& painter, const QRectF& target) const
     if (!loaded)
         return;
     painter.save();
-    // Work in device pixels when the painter only scales and moves, so that points can be put on
-    // whole pixels (a high-density image gets its finer pixels); otherwise in the painter's units.
-    const QTransform device = painter.deviceTransform();
-    const bool snap = device.type() <= QTransform::TxScale;
-    QRectF frame = target;
+    const PlayFrame play = FrameFor(painter, target);
+    const bool snap = play.snap;
+    const QRectF frame = play.rect;
     if (snap) {
-        frame = device.mapRect(target);
-        const QTransform afterWorld = painter.worldTransform().inverted() * device;
+        const QTransform afterWorld = painter.worldTransform().inverted() * painter.deviceTransform();
         painter.setWorldTransform(afterWorld.inverted());
     }
 
@@ -284,10 +299,8 @@ void PlaceableMetafile::Play(QPainter& painter, const QRectF& target) const
     std::vector<Object> objects(static_cast<size_t>(tableSize));
 
     auto scales = [&](double& sx, double& sy) {
-        const double spanX = snap ? std::max(0.0, frame.width() - 1) : frame.width();
-        const double spanY = snap ? std::max(0.0, frame.height() - 1) : frame.height();
-        sx = dc.ext.x() != 0 ? spanX / dc.ext.x() : 0;
-        sy = dc.ext.y() != 0 ? spanY / dc.ext.y() : 0;
+        sx = dc.ext.x() != 0 ? play.SpanX() / dc.ext.x() : 0;
+        sy = dc.ext.y() != 0 ? play.SpanY() / dc.ext.y() : 0;
         if (dc.mapMode == kMmIsotropic) {
             const double s = std::min(std::abs(sx), std::abs(sy));
             sx = std::copysign(s, sx);
@@ -368,6 +381,16 @@ void PlaceableMetafile::Play(QPainter& painter, const QRectF& target) const
         }
     }
     painter.restore();
+}
+
+QPointF PlaceableMetafile::MapPoint(const QPainter& painter, const QRectF& target, QPointF p) const
+{
+    if (!loaded)
+        return target.topLeft();
+    const PlayFrame play = FrameFor(painter, target);
+    const QPointF at(play.rect.left() + (p.x() - box.left()) * play.SpanX() / (box.right() - box.left()),
+                     play.rect.top() + (p.y() - box.top()) * play.SpanY() / (box.bottom() - box.top()));
+    return play.snap ? painter.deviceTransform().inverted().map(at) : at;
 }
 
 bool LoadMetafileResource(const QString& name, PlaceableMetafile& picture)

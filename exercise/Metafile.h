@@ -45,6 +45,10 @@ public:
     // every point is rounded to a whole device pixel, as the pictures were drawn for a pixel screen.
     // A pen of width 0 is one device pixel wide. The painter's state is left as it was.
     void Play(QPainter& painter, const QRectF& target) const;
+    // Where Play(painter, target) puts the picture point p (in picture units, with the bounding box
+    // as the window, as the program's pictures set it), in the painter's coordinates, before it is
+    // rounded to a whole device pixel.
+    QPointF MapPoint(const QPainter& painter, const QRectF& target, QPointF p) const;
 
 private:
     enum class Step : uint8_t {

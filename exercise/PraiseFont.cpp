@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QRawFont>
 
 namespace qd {
@@ -52,8 +53,16 @@ QString DrawUsable(QStringList candidates, const std::function<bool(const QStrin
 
 QString RandomReadableFont(const QString& word, int pixelSize)
 {
-    const QString family = DrawUsable(InstalledLatinFamilies(),
-                                      [&](const QString& f) { return FontShowsWord(f, word, pixelSize); });
+    // Whether a family shows a word does not change while the program runs, and a look costs a
+    // font match and a font load: each family is looked at once per word and size.
+    static QHash<QString, QHash<QString, bool>> known;   // word and size -> family -> shows it
+    QHash<QString, bool>& shows = known[word + '\n' + QString::number(pixelSize)];
+    const QString family = DrawUsable(InstalledLatinFamilies(), [&](const QString& f) {
+        auto it = shows.constFind(f);
+        if (it == shows.constEnd())
+            it = shows.insert(f, FontShowsWord(f, word, pixelSize));
+        return *it;
+    });
     return family.isEmpty() ? QString("Arial") : family;
 }
 

@@ -22,7 +22,8 @@ bool FontShowsWord(const QString& family, const QString& word, int pixelSize);
 QString DrawUsable(QStringList candidates, const std::function<bool(const QString&)>& usable);
 
 // A family for the praise word among the installed Latin fonts that show it, or "Arial" when none
-// does. The installed families are listed once, at the first call.
+// does. The installed families are listed once, at the first call, and each family is looked at
+// once for a word and size: later draws of the same word reuse the answer.
 QString RandomReadableFont(const QString& word, int pixelSize);
 
 // How many families FontShowsWord has looked at since the program started.

@@ -3,6 +3,7 @@
 #include "base/Platform.h"
 #include "exercise/PraiseFont.h"
 #include "exercise/Serie.h"
+#include "exercise/SeriesRecord.h"
 #include "exercise/Spoken.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
@@ -12,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QValidator>
 
 namespace qd {
@@ -24,13 +26,8 @@ int TextWidthIn(const QFont& font, const std::string& text)
     return QFontMetrics(font).horizontalAdvance(FromAnsi(text));
 }
 
-// Two decimals with the system's decimal separator.
-std::string TwoDecimals(double v)
-{
-    QString s = QString::number(v, 'f', 2);
-    s.replace('.', QLocale::system().decimalPoint());
-    return ToAnsi(s);
-}
+// Two decimals with the system's decimal separator, as the log record has them.
+std::string TwoDecimals(double v) { return qd::TwoDecimals(v, SystemDecimalSeparator()); }
 
 } // namespace
 
@@ -159,10 +156,16 @@ void TForm2::MakeExercise(int m)
         Label3->AdjustSize();
         Aufgabe.Key = PluralForm(Aufgabe.Key);
         S.WrongMessage = "\"" + Aufgabe.Key + "\"  Winkel gibt es nicht!";
+        // Each button somewhere in its own cell of two columns and three rows. The left offset is
+        // drawn before the top one, as separate statements: the order of a call's arguments is the
+        // compiler's choice, and a seeded series must come out the same with every compiler.
         static const int tops[3] = {100, 181, 262};
         for (int i = 1; i <= 6; ++i)
-            if (QPushButton* b = AnswerButton(i))
-                b->move((i <= 3 ? 15 : 215) + RandomRange(0, 139), tops[(i - 1) % 3] + RandomRange(0, 59));
+            if (QPushButton* b = AnswerButton(i)) {
+                const int left = (i <= 3 ? 15 : 215) + RandomRange(0, 139);
+                const int top = tops[(i - 1) % 3] + RandomRange(0, 59);
+                b->move(left, top);
+            }
         break;
     }
     case ModeEstimate: {
@@ -210,6 +213,11 @@ void TForm2::PlaceEstimateButtons()
 
 void TForm2::AfterAnswer()
 {
+    // A repaint of the window while the message box below is open (the box moved, another window
+    // passing over) comes here again from FormPaint: the series goes on after the box, once.
+    if (inAfterAnswer)
+        return;
+    const QScopedValueRollback<bool> running(inAfterAnswer, true);
     // The reward's drawing area is emptied after every answer.
     {
         Canvas c = ZeichenFlaeche->MakeCanvas();
@@ -332,6 +340,10 @@ void TForm2::BOkClick()
 
 void TForm2::Finito()
 {
+    // A series ends once: one summary, one log record.
+    if (seriesOver)
+        return;
+    seriesOver = true;
     for (int i = 1; i <= S.ButtonCount; ++i)
         if (QPushButton* b = AnswerButton(i))
             b->setVisible(false);

@@ -8,22 +8,22 @@
 
 #include <QLocale>
 #include <algorithm>
-#include <cmath>
+#include <charconv>
 #include <cstdio>
 
 namespace qd {
-namespace {
 
-// snprintf's %f follows the C locale that Qt switches to the user's; the separator is set by hand.
 std::string TwoDecimals(double value, char decimalSeparator)
 {
-    const long long hundredths = std::llround(value * 100.0);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%lld%c%02lld", hundredths / 100, decimalSeparator, hundredths % 100);
-    return buf;
+    // to_chars rounds the binary value itself (2.675 is stored as 2.67499...) and, unlike snprintf,
+    // does not follow the C locale that Qt switches to the user's.
+    char buf[400];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+    std::string text(buf, ec == std::errc() ? end : buf);
+    if (const size_t dot = text.find('.'); dot != std::string::npos)
+        text[dot] = decimalSeparator;
+    return text;
 }
-
-} // namespace
 
 std::string SeriesRecord(const QDateTime& when, int right, int wrong, double averageSeconds,
                          const std::string& title, char decimalSeparator)

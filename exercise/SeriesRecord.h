@@ -18,6 +18,10 @@ struct SeriesState;
 std::string SeriesRecord(const QDateTime& when, int right, int wrong, double averageSeconds,
                          const std::string& title, char decimalSeparator);
 
+// value with two decimals, rounded from its binary value as "%.2f" does, and decimalSeparator in
+// place of the point: the one format of thinking times in the summary, the time label and the record.
+std::string TwoDecimals(double value, char decimalSeparator);
+
 // The system's decimal separator as one Windows-1252 byte ("." when it has no such byte).
 char SystemDecimalSeparator();
 

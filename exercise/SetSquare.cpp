@@ -96,8 +96,17 @@ void DrawGeoOn(Canvas& c, int W, int H, int variant, long double s)
     c.SetBrushStyle(BrushStyle::Solid);
     c.FillRect(0, 0, std::max(W, c.width()), std::max(H, c.height()));
 
+    // Stretched onto its target, the picture's protractor centre O falls up to a pixel away from the
+    // vertex (its box's fractions are not whole pixels), and the long edge, which runs through O,
+    // would run on the row or diagonal beside the red first leg, or with its pieces rounded to both.
+    // The picture is moved by that fraction of a pixel, so that O lies on the vertex.
     const PlaceableMetafile& picture = GeoPicture(g.picture);
-    c.Paint([&](QPainter& p) { picture.Play(p, QRectF(g.target)); });
+    const GeoPictureInfo& info = GeoPictureTable(g.picture);
+    c.Paint([&](QPainter& p) {
+        const QRectF target(g.target);
+        const QPointF o = picture.MapPoint(p, target, {info.ox, info.oy});
+        picture.Play(p, target.translated(QPointF(g.vertex) - o));
+    });
 
     c.SetPenWidth(1);
     c.SetPenColor(kRed);

@@ -47,9 +47,10 @@ struct GeoGeometry {
 GeoGeometry GeoLayout(int W, int H, int variant, long double s);
 
 // Draws the set square exercise onto c: clears the drawing area silver, draws the variant's picture
-// stretched into its target rectangle, then the red first leg, the red arc in the box
-// (cx - 49, cy - 49) to (cx + 50, cy + 50) and the red second leg. The caller erases the surface
-// first (the "repaint at once" of the drawing area). Leaves the pen red and width 1, the brush
+// stretched into its target rectangle and moved by the fraction of a pixel that puts its protractor
+// centre exactly on the vertex (so the long edge lies under the red first leg), then the red first
+// leg, the red arc in the box (cx - 49, cy - 49) to (cx + 50, cy + 50) and the red second leg. The
+// caller erases the surface first (the "repaint at once" of the drawing area). Leaves the pen red and width 1, the brush
 // silver and solid.
 void DrawGeoOn(Canvas& c, int W, int H, int variant, long double s);
 

@@ -246,6 +246,7 @@ void TForm2::WindowInit()
     BilanzText->resize(0, BilanzText->height());
     BilanzOk->setVisible(false);
     S.Reset();
+    seriesOver = false;
     // The answer buttons of the button modes.
     const int mode = Aufgabe.Mode;
     if (mode == ModeGreek || mode == ModeKindsDrawn || mode == ModeKindsNumeric || mode == ModeKindsMixed

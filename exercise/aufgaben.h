@@ -102,6 +102,10 @@ private:
     void SetUpAccessibility();
 
     QWidget* titleWindow;
+    // AfterAnswer is under way (a repaint during its message box must not make the next exercise
+    // behind the box), and the running series has been ended by Finito.
+    bool inAfterAnswer = false;
+    bool seriesOver = false;
     int paintCount = 0;
     bool exposeWatched = false;
     std::unique_ptr<RewardAnimation> reward;

@@ -1,6 +1,7 @@
 #include "log/PracticeLog.h"
 
 #include "base/Platform.h"
+#include "base/WholeFile.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 
@@ -84,22 +85,6 @@ public:
 private:
     Fd fd_;   // closing it releases the lock
     bool timedOut_ = false;
-};
-
-// A file size limit must end in the message, not in the signal that would end the program.
-class IgnoreFileSizeSignal {
-public:
-    IgnoreFileSizeSignal()
-    {
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        ::sigaction(SIGXFSZ, &ignore, &old_);
-    }
-    ~IgnoreFileSizeSignal() { ::sigaction(SIGXFSZ, &old_, nullptr); }
-
-private:
-    struct sigaction old_ {};
 };
 
 // read() that is not put off by a signal arriving meanwhile.
@@ -192,15 +177,12 @@ std::string ScrambleLogText(const std::string& text)
     return out;
 }
 
-void AppendLogLine(const std::string& folder, const std::string& fileName, const std::string& record)
+namespace {
+
+// The append itself, under the folder lock; false when the record could not be written.
+bool AppendLocked(const std::string& folder, const std::string& fileName, const std::string& record)
 {
     const std::string path = folder + fileName;
-    const IgnoreFileSizeSignal noSignal;
-    const FolderLock lock(folder, LOCK_EX);
-    if (lock.TimedOut()) {
-        ShowLogMessage("Fehler beim Schreiben der Logdatei!");
-        return;
-    }
 
     // Only a regular file of that name is the log. A folder, a FIFO (whose opening would wait for a
     // writer for ever) or a symbolic link (which would have the record written, and the read-only
@@ -208,10 +190,8 @@ void AppendLogLine(const std::string& folder, const std::string& fileName, const
     // as the log.
     struct stat st;
     bool exists = ::lstat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) {
-        ShowLogMessage("Fehler beim Schreiben der Logdatei!");
-        return;
-    }
+    if (exists && !S_ISREG(st.st_mode))
+        return false;
     bool haveMode = false;
     mode_t remembered = 0;
     if (exists) {
@@ -228,14 +208,8 @@ void AppendLogLine(const std::string& folder, const std::string& fileName, const
     // Read access too, for the look at the last byte.
     Fd out(::open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (exists ? 0 : O_CREAT),
                   0666));
-    if (out.get() < 0) {
-        ShowLogMessage("Fehler beim Schreiben der Logdatei!");
-        return;
-    }
-    if (::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        ShowLogMessage("Fehler beim Schreiben der Logdatei!");
-        return;
-    }
+    if (out.get() < 0 || ::fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     const off_t formerLength = st.st_size;
     if (!haveMode)
         remembered = st.st_mode & 07777;
@@ -258,10 +232,25 @@ void AppendLogLine(const std::string& folder, const std::string& fileName, const
         else
             ::fchmod(out.get(), remembered);
         out.Close();
-        ShowLogMessage("Fehler beim Schreiben der Logdatei!");
-        return;
+        return false;
     }
     ::fchmod(out.get(), remembered & ~kWriteBits);
+    return true;
+}
+
+} // namespace
+
+void AppendLogLine(const std::string& folder, const std::string& fileName, const std::string& record)
+{
+    bool written = false;
+    {
+        const IgnoreFileSizeSignal noSignal;
+        const FolderLock lock(folder, LOCK_EX);
+        written = !lock.TimedOut() && AppendLocked(folder, fileName, record);
+    }
+    // The message waits for the child; another copy sharing the folder must not wait with it.
+    if (!written)
+        ShowLogMessage("Fehler beim Schreiben der Logdatei!");
 }
 
 bool ReadLogLines(const std::string& folder, const std::string& fileName, std::vector<std::string>& lines)

@@ -5,6 +5,7 @@
 #include "exercise/ScoreBar.h"
 #include "exercise/aufgaben.h"
 
+#include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,50 @@ TEST_F(ExerciseLayout, TypedModesKeepTheAnswerFieldAndNoButtons)
         EXPECT_EQ(form->Label1->FontPixels(), 19);
         EXPECT_EQ(form->Label1->y(), mode == 105 ? 28 : 128);
         EXPECT_EQ(form->ZeitLabel->Caption(), "Durchschnittliche Bedenkzeit:");
+    }
+}
+
+TEST_F(ExerciseLayout, TypedModesPlaceTheAnswerFieldAndButtonsForEachExercise)
+{
+    // Set square: the field after the question with the degree sign after it, the buttons at the
+    // right edge of the wider group. Estimate: the field at the right edge beside the question, the
+    // buttons centred below. Widths of texts in the fonts the exercise names.
+    const struct {
+        int mode;
+        int screenHeight;
+        int groupWidth;
+        QPoint label3, bOk, bEnde;
+        int edit1Top;
+    } cases[] = {
+        {105, 600, 475, {120, 11}, {375, 316}, {375, 356}, 20},
+        {105, 768, 594, {120, 11}, {494, 427}, {494, 467}, 20},
+        {109, 600, 425, {8, 15}, {117, 356}, {232, 356}, 17},
+        {109, 768, 544, {8, 15}, {177, 467}, {292, 467}, 17},
+    };
+    for (const auto& k : cases) {
+        Open(k.mode, {1024, k.screenHeight});
+        SCOPED_TRACE(testing::Message() << "mode " << k.mode << ", screen height " << k.screenHeight);
+        for (int exercise = 0; exercise < 2; ++exercise) {
+            form->NeueAufgabe();
+            const int fieldWidth = QFontMetrics(form->Label3->font()).horizontalAdvance("999") + 20;
+            EXPECT_EQ(form->Label3->pos(), k.label3);
+            EXPECT_EQ(form->Edit1->y(), k.edit1Top);
+            EXPECT_EQ(form->Edit1->width(), fieldWidth);
+            if (k.mode == 105) {
+                const int question =
+                    QFontMetrics(form->font()).horizontalAdvance("Wie viele Grad misst der rote Winkel?");
+                EXPECT_EQ(form->Edit1->x(), 120 + question + 20);
+                EXPECT_EQ(form->Label1->geometry().topLeft(), QPoint(120 + question + 20 + fieldWidth + 5, 19));
+                EXPECT_EQ(form->Label1->width(), 20);
+            } else {
+                EXPECT_EQ(form->Edit1->x(), k.groupWidth - fieldWidth - 10);
+                EXPECT_EQ(form->Label1->geometry().topLeft(), QPoint(7, 15));
+                EXPECT_EQ(form->Label1->width(), 40);
+                EXPECT_FALSE(form->Label1->isVisibleTo(form.get()));
+            }
+            EXPECT_EQ(form->BOk->pos(), k.bOk);
+            EXPECT_EQ(form->BEnde->pos(), k.bEnde);
+        }
     }
 }
 

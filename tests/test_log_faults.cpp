@@ -510,4 +510,44 @@ TEST_F(LogFaultsInASeries, TheSeriesEndsAndTheNextOneIsLoggedOnceTheFaultIsGone)
     }
 }
 
+TEST_F(LogFaultsInASeries, ErrorOfAClickOnEndeReachesTheErrorBoxAndTheProgramGoesOn)
+{
+    // "&Ende" clicked as the child clicks it, with an old plain log that cannot be moved aside: the
+    // error leaves the click handler through the toolkit's own frames and is caught by the
+    // application's catch-all, which shows it in the error box.
+    LogFolder = folder;
+    ASSERT_TRUE(qd::fuzz::WriteWholeFile(folder + "qd.log", "07.12.26 plain\r\n", 0444));
+    ASSERT_TRUE(qd::fuzz::WriteWholeFile(folder + "Oldqd.log", "06.12.26 older\r\n", 0444));
+    Open(101);
+    AnswerRight();
+    AnswerRight();
+    boxes.clear();
+    QTest::mouseClick(form->BEnde, Qt::LeftButton);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Quindaro");
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes[0].text.startsWith(QString::fromStdString(folder + "Oldqd.log: ")))
+        << boxes[0].text.toStdString();
+    EXPECT_EQ(summaries, 1);
+    EXPECT_EQ(logged, 0) << "the handler ended with the error";
+    EXPECT_EQ(ReadAll(folder + "qd.log"), "07.12.26 plain\r\n");
+    EXPECT_EQ(ReadAll(folder + "Oldqd.log"), "06.12.26 older\r\n");
+
+    // The program goes on: the summary stands and closes by its own button, and the next series,
+    // once the old name is free, is logged.
+    EXPECT_TRUE(SummaryShown());
+    QTest::mouseClick(form->BilanzOk, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(::unlink((folder + "Oldqd.log").c_str()), 0);
+    Open(101);
+    AnswerRight();
+    QTest::mouseClick(form->BEnde, Qt::LeftButton);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(logged, 1);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLogLines(folder, "qd.log", lines));
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(ReadAll(folder + "Oldqd.log"), "07.12.26 plain\r\n");
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -139,6 +140,9 @@ TEST(SeriesRecord, TextIsByteExact)
         {"full series, percentage rounds toward zero", At(31, 1, 2009, 23, 59, 59), 50, 25, 0.004,
          "Winkel mit dem Geodreieck ablesen", '.',
          "31.01.09 23:59:59 50 ok  25 falsch   66%  0.00 sec  Winkel mit dem Geodreieck ablesen"},
+        {"average just below a half hundredth in binary, as the summary rounds it", At(7, 12, 2026, 17, 5, 41),
+         4, 0, 2.675, "Winkel sch\xE4tzen", ',',
+         "07.12.26 17:05:41  4 ok   0 falsch  100%  2,67 sec  Winkel sch\xE4tzen"},
         {"one right of three", At(2, 3, 2026, 8, 7, 6), 1, 2, 0.5, "", ',',
          "02.03.26 08:07:06  1 ok   2 falsch   33%  0,50 sec  "},
     };
@@ -505,4 +509,50 @@ TEST_F(LogFolderTest, AppendWaitsWhileAnotherCopyHoldsTheFolder)
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadBytes(PathOf("qd.log")), ScrambleLogText("late") + "\r\n");
+}
+
+TEST_F(LogFolderTest, TheFolderIsFreeAgainWhileTheWriteMessageIsShown)
+{
+    // The message waits for the child to press OK; meanwhile another copy sharing the folder must get
+    // its lock at once, not after its patience has run out. Each case runs in a child process, which
+    // may set a file size limit.
+    struct Case {
+        const char* what;
+        bool folderInPlace;   // else an earlier log that the limit stops the write after
+        rlim_t sizeLimit;     // 0: none
+    };
+    const std::string record = "07.12.26 17:05:41 12 ok   3 falsch   80%  4,57 sec  Winkel sch\xE4tzen";
+    const std::string earlier = ScrambleLogText("earlier") + "\r\n";
+    const Case cases[] = {
+        {"a folder in the log's place", true, 0},
+        {"a write that fails part way", false, earlier.size() + 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(PathOf("qd.log"));
+        if (c.folderInPlace)
+            ASSERT_EQ(::mkdir(PathOf("qd.log").c_str(), 0755), 0);
+        else
+            WriteBytes(PathOf("qd.log"), earlier, 0444);
+        const int code = RunInChild([&] {
+            const rlimit limit{c.sizeLimit, c.sizeLimit};
+            if (c.sizeLimit != 0 && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 4;
+            int shown = 0, lockedMeanwhile = 0;
+            SetMessageHandler([&](const MessageBoxRequest& r) {
+                shown += ToAnsi(r.text) == kWriteError ? 1 : 100;
+                const int other = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);   // another copy's
+                if (other < 0 || ::flock(other, LOCK_EX | LOCK_NB) != 0)
+                    ++lockedMeanwhile;
+                if (other >= 0)
+                    ::close(other);
+            });
+            AppendLogLine(Folder(), "qd.log", record);
+            if (shown != 1)
+                return 2;
+            return lockedMeanwhile == 0 ? 0 : 3;
+        });
+        EXPECT_EQ(code, 0) << "2: not the one write message, 3: the folder was locked while it was shown";
+        EXPECT_TRUE(c.folderInPlace || ReadBytes(PathOf("qd.log")) == earlier) << "the earlier log is kept";
+    }
 }

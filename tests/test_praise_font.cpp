@@ -94,6 +94,19 @@ TEST(PraiseFont, TheInstalledFontsAreNotAllProbedForEachWord)
     EXPECT_LT(perWord, 0.5 * double(installed));
 }
 
+// A family is looked at once per word and size, however often the word comes: a long series on a
+// desktop with hundreds of families then stops asking the font configuration after the first rounds.
+TEST(PraiseFont, AFamilyIsLookedAtOncePerWord)
+{
+    const qsizetype installed = QFontDatabase::families(QFontDatabase::Latin).size();
+    RandSeed(815);
+    const QString word = QString::fromUtf8("Großartig!");
+    const long before = FontProbeCount();
+    for (int i = 0; i < 3 * int(installed) + 50; ++i)
+        ASSERT_FALSE(RandomReadableFont(word, 31).isEmpty());
+    EXPECT_LE(FontProbeCount() - before, installed);
+}
+
 // The clock moves 100 ms for every family looked at: the thinking time must not see it.
 TEST_F(SeriesFixture, ThinkingTimeEndsBeforeThePraiseFontIsChosen)
 {

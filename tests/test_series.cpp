@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QExposeEvent>
 #include <QLocale>
 #include <set>
 
@@ -32,6 +33,30 @@ QString Decimal(const char* text)
 {
     return QString(text).replace('.', QLocale::system().decimalPoint());
 }
+
+// The practice log on, in a folder of its own, for as long as it lives; the configuration is put
+// back afterwards, also when a test stops early.
+class LogInOwnFolder {
+public:
+    explicit LogInOwnFolder(int32_t minimumLog)
+    {
+        LogFolder = folder.path().toStdString() + "/";
+        LogEnabled = true;
+        MinimumLog = minimumLog;
+    }
+    ~LogInOwnFolder()
+    {
+        LogFolder = savedFolder;
+        LogEnabled = savedEnabled;
+        MinimumLog = savedMinimum;
+    }
+    QTemporaryDir folder;
+
+private:
+    const std::string savedFolder = LogFolder;
+    const bool savedEnabled = LogEnabled;
+    const int32_t savedMinimum = MinimumLog;
+};
 } // namespace
 
 TEST_F(SeriesFixture, FirstExerciseComesWithTheFirstPaintAndRepaintsKeepIt)
@@ -164,6 +189,63 @@ TEST_F(SeriesFixture, FalseKindsShowExactlyOneInventedCaption)
     EXPECT_EQ(placeOfInvented.size(), 6u) << "the invented caption can end up on any button";
 }
 
+// Mode 106 from a known seed, replayed draw by draw in the order the exercise makes them: the
+// invented kind, the button it replaces, 100 passes of swaps between neighbouring captions, then
+// each button's left and top. The same seed must give the same captions, places and answer with
+// every compiler, and leave the generator where the replay leaves it (no draw more or less).
+namespace {
+struct FalseKindsDraws {
+    std::array<std::string, 6> captions;
+    std::array<QPoint, 6> places;
+    std::string answer;
+};
+
+FalseKindsDraws ReplayFalseKinds(uint32_t seed, const std::string& prevKey)
+{
+    static const int tops[3] = {100, 181, 262};
+    RandSeed(seed);
+    FalseKindsDraws d;
+    do {
+        for (int i = 0; i < 6; ++i)
+            d.captions[i] = KindCaptions[i];
+        d.answer = FalseKinds[RandomRange(1, 12) - 1];
+        d.captions[RandomRange(1, 6) - 1] = d.answer;
+        for (int pass = 0; pass < 100; ++pass)
+            for (int i = 0; i < 5; ++i)
+                if (RandomReal() < 0.5)
+                    std::swap(d.captions[i], d.captions[i + 1]);
+        for (int i = 0; i < 6; ++i) {
+            const int left = (i < 3 ? 15 : 215) + RandomRange(0, 139);
+            const int top = tops[i % 3] + RandomRange(0, 59);
+            d.places[i] = QPoint(left, top);
+        }
+    } while (PluralForm(d.answer) == prevKey);
+    return d;
+}
+} // namespace
+
+TEST_F(SeriesFixture, FalseKindsFromOneSeedAreTheSameEverywhere)
+{
+    Open(106);
+    for (int minute : {0, 7, 31, 59}) {
+        const QDateTime at(QDate(2026, 12, 7), QTime(9, minute, 13, 250 + minute));
+        SetNowSource([at] { return at; });
+        SCOPED_TRACE(at.toString(Qt::ISODateWithMs).toStdString());
+        const std::string prevKey = form->S.PrevKey;
+        form->NeueAufgabe();
+        const int nextDraw = Random(1 << 30);
+
+        const FalseKindsDraws want = ReplayFalseKinds(at.time().msecsSinceStartOfDay(), prevKey);
+        for (int b = 1; b <= 6; ++b) {
+            EXPECT_EQ(ToAnsi(form->AnswerButton(b)->text()), want.captions[b - 1]) << "But" << b;
+            EXPECT_EQ(form->AnswerButton(b)->x(), want.places[b - 1].x()) << "But" << b << ": left drawn first";
+            EXPECT_EQ(form->AnswerButton(b)->y(), want.places[b - 1].y()) << "But" << b << ": then the top";
+        }
+        EXPECT_EQ(Aufgabe.Answer, want.answer);
+        EXPECT_EQ(Random(1 << 30), nextDraw) << "the exercise made as many draws as the replay";
+    }
+}
+
 TEST_F(SeriesFixture, MixedModeClearsTheDrawingForNumericExercises)
 {
     Open(104);
@@ -231,6 +313,40 @@ TEST_F(SeriesFixture, WrongAnswerInAButtonModeShowsTheGeneralMessage)
     Click(RightButton());
     EXPECT_EQ(form->S.RightCount, 0);
     EXPECT_EQ(form->S.WrongCount, 1);
+}
+
+TEST_F(SeriesFixture, RightClickInEachButtonModeCountsAndEarnsPraise)
+{
+    // The clicked caption travels through the answer field; a kind with a letter beyond ASCII must
+    // come out as the same bytes, or every right click on it would count as wrong.
+    struct Case { int mode; const char* inventedKind; };   // UTF-8; forced through the clock-seeded generator
+    const Case cases[] = {{102, nullptr}, {103, nullptr}, {104, nullptr}, {106, "über&spitzer"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Open(c.mode);
+        int button = RightButton();
+        if (c.inventedKind) {
+            const QString kind = QString::fromUtf8(c.inventedKind);
+            // Each exercise reseeds the generator from the time of day: on to the time that draws the kind.
+            for (int ms = 0; ms < 2000 && FromAnsi(Aufgabe.Answer) != kind; ++ms) {
+                now = QDateTime(now.date(), QTime::fromMSecsSinceStartOfDay(ms)).addMSecs(-1);
+                form->NeueAufgabe();
+            }
+            ASSERT_EQ(FromAnsi(Aufgabe.Answer), kind);
+            button = 0;
+            for (int i = 1; i <= 6; ++i)
+                if (form->AnswerButton(i)->text() == kind)
+                    button = i;
+        }
+        ASSERT_NE(button, 0);
+        const int right = form->S.RightCount, wrong = form->S.WrongCount;
+        Click(button);
+        EXPECT_EQ(form->S.RightCount, right + 1);
+        EXPECT_EQ(form->S.WrongCount, wrong);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(IsOneOf(form->ActionLabel->Caption(), PraiseWords)) << form->ActionLabel->Caption();
+        form->close();
+    }
 }
 
 TEST_F(SeriesFixture, EstimateWrongThenRightEarnsPraise)
@@ -411,13 +527,8 @@ TEST_F(SeriesFixture, TwentySeriesLeaveTheWindowAsTheyFoundIt)
 
 TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
 {
-    QTemporaryDir folder;
-    const std::string savedFolder = LogFolder;
-    const bool savedEnabled = LogEnabled;
-    const int32_t savedMinimum = MinimumLog;
-    LogFolder = folder.path().toStdString() + "/";
-    LogEnabled = true;
-    MinimumLog = 5;
+    const LogInOwnFolder log(5);
+    const QTemporaryDir& folder = log.folder;
     form->SeriesEnded = WriteSeriesRecord;
 
     Open(101);
@@ -444,8 +555,48 @@ TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
         + "00 sec  Griechische Buchstaben";
     EXPECT_EQ(lines[0].substr(0, 9), "07.12.26 ");
     EXPECT_EQ(lines[0].substr(17), expected);
+}
 
-    LogFolder = savedFolder;
-    LogEnabled = savedEnabled;
-    MinimumLog = savedMinimum;
+TEST_F(SeriesFixture, RepaintDuringTheWrongAnswerBoxMakesNoExerciseBehindItAndEndsTheSeriesOnce)
+{
+    // The fourth wrong estimate gives the exercise up and shows the box; the window is exposed while
+    // the box is open (the box moved, another window passing over).
+    const LogInOwnFolder log(0);
+    form->SeriesEnded = WriteSeriesRecord;
+
+    struct Case { const char* what; int wrongBefore; bool ends; };
+    const Case cases[] = {{"in the middle of a series", 3, false}, {"at the 25th wrong exercise", 24, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(log.folder.filePath("qd.log"));
+        Open(109);
+        form->S.WrongCount = c.wrongBefore;
+        for (int i = 0; i < 3; ++i)
+            AnswerWrong();
+        const std::string givenUp = Aufgabe.Answer;
+        int paintsDuringBox = 0;
+        bool sameExerciseDuringBox = false;
+        SetMessageHandler([&](const MessageBoxRequest& r) {
+            boxes.push_back(r);
+            const int before = form->PaintCount();
+            QExposeEvent expose{QRegion(form->rect())};
+            QCoreApplication::sendEvent(form->windowHandle(), &expose);
+            paintsDuringBox = form->PaintCount() - before;
+            sameExerciseDuringBox = Aufgabe.Answer == givenUp && form->S.NextPending && !SummaryShown();
+        });
+        boxes.clear();
+        AnswerWrong();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(paintsDuringBox, 1) << "the expose repaints the window";
+        EXPECT_TRUE(sameExerciseDuringBox) << "the box still speaks of the exercise on screen";
+        EXPECT_EQ(form->S.WrongCount, c.wrongBefore + 1);
+        EXPECT_FALSE(form->S.NextPending);
+        EXPECT_EQ(form->S.TriesLeft, 3) << "after the box one new exercise, not yet tried";
+        EXPECT_EQ(SummaryShown(), c.ends);
+        std::vector<std::string> lines;
+        if (c.ends)
+            ASSERT_TRUE(ReadLogLines(LogFolder, "qd.log", lines));
+        EXPECT_EQ(lines.size(), c.ends ? 1u : 0u) << "one series, one record";
+        form->close();
+    }
 }

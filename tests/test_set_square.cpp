@@ -252,12 +252,15 @@ TEST(SetSquareDrawing, ClearsDrawsThePictureAndTheRedAngle)
             DrawGeoOn(c, size.width(), size.height(), v, 35);
             const GeoGeometry g = GeoLayout(size.width(), size.height(), v, 35);
 
+            // The rectangle with its closing lines: the box's right and bottom map onto x = W and
+            // y = W div 2 (where the long edge of variants 3 and 4 meets the vertex).
+            const QRect closed = g.target.adjusted(0, 0, 1, 1);
             int black = 0, strayOutside = 0, other = 0;
             for (int y = 0; y < img.height(); ++y)
                 for (int x = 0; x < img.width(); ++x) {
                     const QRgb px = img.pixel(x, y);
                     if (px == kBlack) {
-                        (g.target.contains(x, y) ? black : strayOutside) += 1;
+                        (closed.contains(x, y) ? black : strayOutside) += 1;
                     } else if (px != kSilver && px != kRed) {
                         ++other;
                     }
@@ -283,6 +286,43 @@ TEST(SetSquareDrawing, ClearsDrawsThePictureAndTheRedAngle)
                         ASSERT_NE(img.pixel(x, y), kBlack) << x << "," << y;
             }
             EXPECT_EQ(Render(size, v, 35), img) << "drawing again gives the same picture";
+        }
+}
+
+TEST(SetSquareDrawing, FirstLegCoversTheLongEdge)
+{
+    // On the drawing itself: the black long edge runs on under the red first leg. Through the vertex
+    // it goes on black in the leg's line, and beside the leg, one or two pixels off on either side,
+    // runs no black line of its own (the ruler's ticks touch the leg from the body, a third of the way).
+    for (QSize size : kSizes)
+        for (int v = 1; v <= 8; ++v) {
+            SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height() << " variant " << v);
+            const QImage img = Render(size, v, 35);
+            const GeoGeometry g = GeoLayout(size.width(), size.height(), v, 35);
+            const QPoint c = g.vertex, toEnd = g.firstLegEnd - g.vertex;
+            const QPoint step((toEnd.x() > 0) - (toEnd.x() < 0), (toEnd.y() > 0) - (toEnd.y() < 0));
+            // A line beside a row lies in the next row; beside a diagonal, one pixel over.
+            const QPoint side = step.y() == 0 ? QPoint(0, 1) : QPoint(1, 0);
+            const int offsets[] = {-2, -1, 1, 2};
+            int legPixels = 0, beside[4] = {};
+            for (int k = 4; k < std::max(std::abs(toEnd.x()), std::abs(toEnd.y())); ++k) {
+                const QPoint p = c + k * step;
+                if (!img.rect().contains(p))
+                    break;
+                ASSERT_EQ(img.pixel(p), kRed) << "first leg at " << k;
+                ++legPixels;
+                for (int i = 0; i < 4; ++i) {
+                    const QPoint q = p + offsets[i] * side;
+                    beside[i] += img.rect().contains(q) && img.pixel(q) == kBlack;
+                }
+            }
+            ASSERT_GT(legPixels, 100);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_LT(beside[i] * 2, legPixels) << "black line " << offsets[i] << " px beside the first leg";
+            int edge = 0;
+            for (int k = 4; k <= 100; ++k)
+                edge += img.pixel(c - k * step) == kBlack;
+            EXPECT_EQ(edge, 97) << "the long edge goes on through the vertex in the first leg's line";
         }
 }
 

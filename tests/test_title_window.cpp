@@ -54,20 +54,29 @@ TEST(TitleWindow, MenuTreeHasTheDesignedCaptionsAndAccessKeys)
                                              "Winkel &ablesen", QString::fromUtf8("Winkel &schätzen")}));
     EXPECT_EQ(Captions(w.Winkelarten1), QStringList({"&grafisch", "&numerisch", "ge&mischt"}));
     EXPECT_EQ(Captions(w.Verschiedenes1),
-              QStringList({"&Info", QString::fromUtf8("&Tipps zum Üben"), "&Protokoll zeigen (hidden)"}));
+              QStringList({"&Info", QString::fromUtf8("&Tipps zum Üben"), "&Protokoll zeigen (hidden)",
+                                                      "&Verlauf zeigen (hidden)"}));
     EXPECT_EQ(w.Ende1->menu(), nullptr) << "\"&Ende\" is an item of the bar itself";
     EXPECT_EQ(w.windowTitle(), "Quindaro v1.0");
 }
 
-TEST(TitleWindow, LogItemIsVisibleOnlyWithTheLogEnabled)
+TEST(TitleWindow, LogItemsAreVisibleOnlyWithTheLogEnabled)
 {
-    TTitelBild on(true), off(false);
-    EXPECT_TRUE(on.Protokoll->isVisible());
-    EXPECT_FALSE(off.Protokoll->isVisible());
-    int shown = 0;
-    on.ShowLog = [&] { ++shown; };
-    on.Protokoll->trigger();
-    EXPECT_EQ(shown, 1);
+    for (bool logEnabled : {true, false}) {
+        TTitelBild w(logEnabled);
+        int log = 0, progress = 0;
+        w.ShowLog = [&] { ++log; };
+        w.ShowProgress = [&] { ++progress; };
+        const struct { QAction* item; int& count; } items[] = {{w.Protokoll, log}, {w.Verlauf, progress}};
+        for (const auto& i : items) {
+            EXPECT_EQ(i.item->isVisible(), logEnabled) << i.item->text().toStdString();
+            i.item->trigger();
+            EXPECT_EQ(i.count, 1) << i.item->text().toStdString();
+        }
+        // The progress item comes right after the log item.
+        const QList<QAction*> actions = w.Verschiedenes1->actions();
+        EXPECT_EQ(actions.indexOf(w.Verlauf), actions.indexOf(w.Protokoll) + 1);
+    }
 }
 
 TEST(TitleWindow, IsCentredOnTheScreen)

@@ -160,7 +160,8 @@ std::string CheckConfigInput(const uint8_t* data, size_t size)
     if (fast.find_first_of(" ()") != std::string::npos)
         return "a value with blanks or brackets left in it: " + Show(fast);
 
-    static const ScratchFolder scratch("qd-fuzz-config");
+    // In memory: on a disk, rewriting the same file for every input waits for the disk each time.
+    static const ScratchFolder scratch("qd-fuzz-config", true);
     const std::string path = scratch.path + "kemo.cfg";
     if (scratch.path.empty() || !WriteWholeFile(path, text, 0600))
         return {};   // no room to write: nothing to compare

@@ -120,9 +120,13 @@ std::string CheckViewer(const std::string& folder, const std::vector<std::string
     };
     for (std::string& e : expected)
         e = plain(e);
-    TLogbuch viewer;
-    viewer.ShowLogFile(folder, "qd.log");
-    std::vector<std::string> shown = viewer.ShownLines();
+    // One viewer for every input, as the program keeps one: each ShowLogFile must replace all that
+    // the last one showed. What it posts to itself is delivered, as the program's event loop does.
+    // (Never deleted: it may outlive the application object.)
+    static TLogbuch* const viewer = new TLogbuch;
+    viewer->ShowLogFile(folder, "qd.log");
+    QCoreApplication::sendPostedEvents();
+    std::vector<std::string> shown = viewer->ShownLines();
     for (std::string& e : shown)
         e = plain(e);
     if (expected == std::vector<std::string>{""} && shown.empty())

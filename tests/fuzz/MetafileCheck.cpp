@@ -8,16 +8,17 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPainter>
+#include <iterator>
 
 namespace qd::fuzz {
 namespace {
 
 const QColor kSilver(192, 192, 192);
 
-QImage Played(const PlaceableMetafile& m, QSize size, qreal dpr, bool rotated)
+// Plays the picture into `image` (of the size times its pixel ratio) over silver; false if the player
+// left the painter's pen or brush changed.
+bool Played(const PlaceableMetafile& m, QImage& image, QSize size, bool rotated)
 {
-    QImage image(size * dpr, QImage::Format_RGB32);
-    image.setDevicePixelRatio(dpr);
     image.fill(kSilver);
     QPainter p(&image);
     if (rotated) {   // the player's path for painters that do more than scale and move
@@ -28,9 +29,7 @@ QImage Played(const PlaceableMetafile& m, QSize size, qreal dpr, bool rotated)
     p.setPen(Qt::green);   // the player must leave the painter as it found it
     p.setBrush(Qt::blue);
     m.Play(p, QRectF(10, 10, size.width() - 20, size.height() - 20));
-    if (p.pen().color() != Qt::green || p.brush().color() != Qt::blue)
-        image = QImage();   // reported by the caller as a changed painter
-    return image;
+    return p.pen().color() == Qt::green && p.brush().color() == Qt::blue;
 }
 
 std::string CheckOne(PlaceableMetafile& m, const QByteArray& bytes)
@@ -57,13 +56,22 @@ std::string CheckOne(PlaceableMetafile& m, const QByteArray& bytes)
     if (size_t(m.PolylineCount()) != m.Polylines().size())
         return "PolylineCount and Polylines disagree";
     // The exercise window's drawing area at both scales, and a turned painter; twice each.
-    const struct { QSize size; qreal dpr; bool rotated; } plays[] = {
+    // The images are kept from input to input: a fresh megabyte image for every play made the
+    // system's page faults cost more than the plays.
+    static const struct { QSize size; qreal dpr; bool rotated; } plays[] = {
         {{225, 217}, 1.0, false}, {{288, 278}, 2.0, false}, {{120, 90}, 1.0, true}};
-    for (const auto& k : plays) {
-        const QImage first = Played(m, k.size, k.dpr, k.rotated);
-        if (first.isNull())
-            return "playing changed the painter's pen or brush";
-        if (Played(m, k.size, k.dpr, k.rotated) != first)
+    static QImage images[std::size(plays)][2];
+    for (size_t i = 0; i < std::size(plays); ++i) {
+        const auto& k = plays[i];
+        for (QImage& image : images[i]) {
+            if (image.isNull()) {
+                image = QImage(k.size * k.dpr, QImage::Format_RGB32);
+                image.setDevicePixelRatio(k.dpr);
+            }
+            if (!Played(m, image, k.size, k.rotated))
+                return "playing changed the painter's pen or brush";
+        }
+        if (images[i][1] != images[i][0])
             return "playing the same picture twice gives different pictures";
     }
     return {};

@@ -14,7 +14,8 @@ namespace qd::fuzz {
 
 struct ScratchFolder {
     std::string path;   // with a trailing "/", or empty when no folder could be made
-    // inMemory: in /dev/shm where the system has it (for files that are synced to disk often).
+    // inMemory: in /dev/shm where the system has it (for files that are synced or rewritten often;
+    // a file system on disk flushes a file rewritten after truncation when it is closed).
     explicit ScratchFolder(const char* name, bool inMemory = false)
     {
         std::error_code error;

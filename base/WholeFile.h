@@ -1,0 +1,30 @@
+#pragma once
+// Saving a file whole or not at all: the bytes go to a temporary file beside the target, which then
+// takes the target's name in one step. Whatever fails on the way (no room, no right to write in the
+// folder, a file size limit), an existing file keeps its bytes and no temporary file stays behind.
+// Reports nothing itself; the caller says so.
+
+#include <QByteArray>
+#include <QString>
+#include <csignal>
+
+namespace qd {
+
+// True when `path` now holds exactly `bytes`. An existing file is not replaced when it is no regular
+// file or has no write permission (as the practice log between its writes), even for root; a symbolic
+// link is followed and the file it names replaced.
+bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+
+// While it lives, a file size limit makes writes fail instead of ending the program with SIGXFSZ.
+class IgnoreFileSizeSignal {
+public:
+    IgnoreFileSizeSignal();
+    ~IgnoreFileSizeSignal();
+    IgnoreFileSizeSignal(const IgnoreFileSizeSignal&) = delete;
+    IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
+
+private:
+    struct sigaction old_ {};
+};
+
+} // namespace qd

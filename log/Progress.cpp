@@ -1,0 +1,362 @@
+#include "log/Progress.h"
+
+#include "log/Ansi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <climits>
+#include <cstdio>
+#include <limits>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace qd {
+namespace {
+
+constexpr size_t kTitleColumn = 52;   // 0-based start of the title in a record
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// Exactly two digits at `at`.
+bool TwoDigits(const std::string& s, size_t at, int& value)
+{
+    if (!Digit(s[at]) || !Digit(s[at + 1]))
+        return false;
+    value = (s[at] - '0') * 10 + (s[at + 1] - '0');
+    return true;
+}
+
+// A number right-aligned in `width` places: blanks, then at least one digit, nothing else.
+bool RightAligned(const std::string& s, size_t at, size_t width, int& value)
+{
+    size_t i = at;
+    while (i < at + width && s[i] == ' ')
+        ++i;
+    if (i == at + width)
+        return false;
+    value = 0;
+    for (; i < at + width; ++i) {
+        if (!Digit(s[i]))
+            return false;
+        value = value * 10 + (s[i] - '0');
+    }
+    return true;
+}
+
+bool Literal(const std::string& s, size_t at, const char* text)
+{
+    return s.compare(at, std::char_traits<char>::length(text), text) == 0;
+}
+
+// Case-insensitive for A-Z, then by the bytes, so that the order never depends on the file.
+bool TitleLess(const std::string& a, const std::string& b)
+{
+    auto folded = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+        return s;
+    };
+    return std::make_pair(folded(a), a) < std::make_pair(folded(b), b);
+}
+
+std::string WithDecimalComma(int centi)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d,%02d", centi / 100, centi % 100);
+    return buf;
+}
+
+std::string Utf8(const std::string& ansi)
+{
+    const QByteArray bytes = FromAnsi(ansi).toUtf8();
+    return std::string(bytes.constData(), size_t(bytes.size()));
+}
+
+// A field as spreadsheets read it back unchanged.
+std::string CsvField(std::string text)
+{
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+        text = "'" + text;
+    if (text.find_first_of(";\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
+void SeriesEntry::SetWhen(const QDateTime& when)
+{
+    date = when.date();
+    time = when.time();
+    ms = when.toMSecsSinceEpoch();
+}
+
+namespace {
+
+// Everything but `ms`, which costs a look at the time zone.
+bool ParseFields(const std::string& s, SeriesEntry& e)
+{
+    if (s.size() <= kTitleColumn || s.size() > MaxRecordLength)
+        return false;
+    int dd, mm, yy, hh, nn, ss;
+    if (!TwoDigits(s, 0, dd) || s[2] != '.' || !TwoDigits(s, 3, mm) || s[5] != '.' || !TwoDigits(s, 6, yy)
+        || s[8] != ' ' || !TwoDigits(s, 9, hh) || s[11] != ':' || !TwoDigits(s, 12, nn) || s[14] != ':'
+        || !TwoDigits(s, 15, ss))
+        return false;
+    const QDate date(2000 + yy, mm, dd);
+    const QTime time(hh, nn, ss);
+    if (!date.isValid() || !time.isValid())
+        return false;
+
+    int right, wrong, percent, whole, hundredths;
+    if (s[17] != ' ' || !RightAligned(s, 18, 2, right) || !Literal(s, 20, " ok  ")
+        || !RightAligned(s, 25, 2, wrong) || !Literal(s, 27, " falsch  ") || !RightAligned(s, 36, 3, percent)
+        || !Literal(s, 39, "% ") || !RightAligned(s, 41, 2, whole) || (s[43] != ',' && s[43] != '.')
+        || !TwoDigits(s, 44, hundredths) || !Literal(s, 46, " sec  "))
+        return false;
+    if (percent != (right + wrong > 0 ? right * 100 / (right + wrong) : 0))
+        return false;
+    for (size_t i = kTitleColumn; i < s.size(); ++i)
+        if (static_cast<unsigned char>(s[i]) < 0x20 || s[i] == 0x7F)
+            return false;
+    if (s.find_first_not_of(' ', kTitleColumn) == std::string::npos)
+        return false;
+
+    e.date = date;
+    e.time = time;
+    e.right = right;
+    e.wrong = wrong;
+    e.percent = percent;
+    e.centiSeconds = whole * 100 + hundredths;
+    e.title.assign(s, kTitleColumn);
+    return true;
+}
+
+// Local time to milliseconds since 1970. Asking the time zone for every record would read the zone
+// file's state from disk every time; a day without a change of clock (its first and last minute
+// have the same offset) is asked once.
+class LocalClock {
+public:
+    qint64 Ms(const QDate& date, const QTime& time)
+    {
+        auto [it, added] = offsetOfDay.try_emplace(date.toJulianDay(), kMixed);
+        if (added) {
+            const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+            const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
+            if (first == last)
+                it->second = first;
+        }
+        if (it->second == kMixed)
+            return QDateTime(date, time).toMSecsSinceEpoch();
+        const qint64 wall = (date.toJulianDay() - kEpochDay) * 86400000 + time.msecsSinceStartOfDay();
+        return wall - qint64(it->second) * 1000;
+    }
+
+private:
+    static constexpr int kMixed = INT32_MIN;
+    static constexpr qint64 kEpochDay = 2440588;   // 1970-01-01
+    std::map<qint64, int> offsetOfDay;
+};
+
+} // namespace
+
+bool ParseSeriesRecord(const std::string& line, SeriesEntry& e)
+{
+    if (!ParseFields(line, e))
+        return false;
+    e.ms = QDateTime(e.date, e.time).toMSecsSinceEpoch();
+    return true;
+}
+
+ProgressLog ReadProgress(const std::vector<std::string>& logLines)
+{
+    ProgressLog log;
+    log.entries.reserve(logLines.size());
+    LocalClock clock;
+    SeriesEntry e;
+    for (const std::string& line : logLines) {
+        if (ParseFields(line, e)) {
+            e.ms = clock.Ms(e.date, e.time);
+            log.entries.push_back(e);
+        } else {
+            ++log.damaged;
+        }
+    }
+    std::stable_sort(log.entries.begin(), log.entries.end(),
+                     [](const SeriesEntry& a, const SeriesEntry& b) { return a.ms < b.ms; });
+    return log;
+}
+
+std::vector<std::string> ModeTitles(const ProgressLog& log)
+{
+    std::set<std::string> seen;
+    const std::string* previous = nullptr;
+    for (const SeriesEntry& e : log.entries) {
+        if (!previous || *previous != e.title)   // most neighbours share their mode
+            seen.insert(e.title);
+        previous = &e.title;
+    }
+    std::vector<std::string> titles(seen.begin(), seen.end());
+    std::sort(titles.begin(), titles.end(), TitleLess);
+    return titles;
+}
+
+std::vector<SeriesEntry> SelectEntries(const std::vector<SeriesEntry>& entries, const std::string& title,
+                                       Period period, const QDateTime& now)
+{
+    const QDateTime from = period == Period::Last7Days ? now.addDays(-7)
+                           : period == Period::Last30Days ? now.addDays(-30)
+                                                          : QDateTime();
+    const qint64 fromMs = from.isValid() ? from.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    std::vector<SeriesEntry> out;
+    for (const SeriesEntry& e : entries)
+        if ((title.empty() || e.title == title) && e.ms >= fromMs)
+            out.push_back(e);
+    return out;
+}
+
+std::vector<QPointF> ThinOut(const std::vector<QPointF>& points, int maxPoints)
+{
+    const size_t n = points.size();
+    if (maxPoints < 4)
+        maxPoints = 4;
+    if (n <= size_t(maxPoints))
+        return points;
+    const int slices = maxPoints / 2;
+    const double x0 = points.front().x(), x1 = points.back().x();
+    const double width = x1 > x0 ? x1 - x0 : 1.0;
+
+    std::vector<QPointF> out;
+    out.reserve(size_t(maxPoints) + 2);
+    out.push_back(points.front());
+    size_t i = 1;
+    const size_t last = n - 1;
+    while (i < last) {
+        const int slice = std::min(slices - 1, int((points[i].x() - x0) / width * slices));
+        size_t lo = i, hi = i;
+        size_t j = i;
+        for (; j < last && std::min(slices - 1, int((points[j].x() - x0) / width * slices)) == slice; ++j) {
+            if (points[j].y() < points[lo].y())
+                lo = j;
+            if (points[j].y() > points[hi].y())
+                hi = j;
+        }
+        out.push_back(points[std::min(lo, hi)]);
+        if (lo != hi)
+            out.push_back(points[std::max(lo, hi)]);
+        i = j;
+    }
+    out.push_back(points.back());
+    return out;
+}
+
+ChartData BuildChart(const std::vector<SeriesEntry>& selected, const std::vector<std::string>& allTitles,
+                     int maxPoints, const QDateTime& now)
+{
+    ChartData chart;
+    std::map<std::string, size_t> lineOf;
+    std::vector<std::vector<QPointF>> percent, seconds;
+    for (const SeriesEntry& e : selected) {
+        auto [it, added] = lineOf.try_emplace(e.title, chart.lines.size());
+        if (added) {
+            ModeLine line;
+            line.title = e.title;
+            const auto place = std::find(allTitles.begin(), allTitles.end(), e.title);
+            line.colourIndex = int(place - allTitles.begin());
+            chart.lines.push_back(std::move(line));
+            percent.emplace_back();
+            seconds.emplace_back();
+        }
+        const double x = double(e.ms);
+        percent[it->second].emplace_back(x, e.percent);
+        seconds[it->second].emplace_back(x, e.Seconds());
+        chart.maxSeconds = std::max(chart.maxSeconds, e.Seconds());
+    }
+    for (size_t k = 0; k < chart.lines.size(); ++k) {
+        chart.lines[k].percent = ThinOut(percent[k], maxPoints);
+        chart.lines[k].seconds = ThinOut(seconds[k], maxPoints);
+    }
+    std::sort(chart.lines.begin(), chart.lines.end(),
+              [](const ModeLine& a, const ModeLine& b) { return a.colourIndex < b.colourIndex; });
+
+    constexpr qint64 kMinSpan = qint64(MinAxisDays) * 24 * 3600 * 1000;
+    if (!selected.empty()) {
+        chart.firstMs = selected.front().ms;
+        chart.lastMs = selected.back().ms;
+    } else {
+        chart.lastMs = now.toMSecsSinceEpoch();
+        chart.firstMs = chart.lastMs - kMinSpan;
+    }
+    if (chart.lastMs - chart.firstMs < kMinSpan) {
+        const qint64 middle = chart.firstMs + (chart.lastMs - chart.firstMs) / 2;
+        chart.firstMs = middle - kMinSpan / 2;
+        chart.lastMs = middle + kMinSpan / 2;
+    }
+    return chart;
+}
+
+std::string DescribeProgress(const std::vector<SeriesEntry>& selected)
+{
+    if (selected.empty())
+        return NoSeriesText;
+    struct Sum { int count = 0, first = 0, last = 0; long long total = 0; };
+    std::map<std::string, Sum> sums;
+    std::vector<std::string> order;
+    for (const SeriesEntry& e : selected) {
+        auto [it, added] = sums.try_emplace(e.title);
+        Sum& s = it->second;
+        if (added) {
+            s.first = e.percent;
+            order.push_back(e.title);
+        }
+        ++s.count;
+        s.last = e.percent;
+        s.total += e.percent;
+    }
+    std::sort(order.begin(), order.end(), TitleLess);
+    std::string text;
+    for (const std::string& title : order) {
+        const Sum& s = sums[title];
+        const long long average = (2 * s.total + s.count) / (2 * s.count);   // rounded half up
+        char buf[160];
+        std::snprintf(buf, sizeof buf, ": %d \xDC" "bungsreihe%s, zuerst %d %%, zuletzt %d %%, im Mittel %lld %% richtig.",
+                      s.count, s.count == 1 ? "" : "n", s.first, s.last, average);
+        if (!text.empty())
+            text += ' ';
+        text += title + buf;
+    }
+    return text;
+}
+
+std::string ProgressTable(const std::vector<SeriesEntry>& entries)
+{
+    std::string out = "\xEF\xBB\xBF" "Datum;Uhrzeit;Richtig;Falsch;Prozent;Bedenkzeit;\xC3\x9C" "bung\r\n";
+    out.reserve(out.size() + entries.size() * 64);
+    std::map<std::string, std::string> titleField;   // a few titles, many rows
+    for (const SeriesEntry& e : entries) {
+        const QDate& d = e.date;
+        const QTime& t = e.time;
+        char head[96];
+        std::snprintf(head, sizeof head, "%02d.%02d.%04d;%02d:%02d:%02d;%d;%d;%d;", d.day(), d.month(), d.year(),
+                      t.hour(), t.minute(), t.second(), e.right, e.wrong, e.percent);
+        out += head;
+        out += WithDecimalComma(e.centiSeconds);
+        out += ';';
+        auto [field, added] = titleField.try_emplace(e.title);
+        if (added)
+            field->second = CsvField(Utf8(e.title));
+        out += field->second;
+        out += "\r\n";
+    }
+    return out;
+}
+
+} // namespace qd
