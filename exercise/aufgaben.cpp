@@ -2,6 +2,7 @@
 
 #include "base/Platform.h"
 #include "base/ProgramIcon.h"
+#include "base/WindowFrame.h"
 #include "exercise/ScoreBar.h"
 #include "exercise/Spoken.h"
 #include "rewards/RewardPlayer.h"
@@ -152,6 +153,7 @@ TForm2::TForm2(QWidget* title)
     Timer1.SetInterval(1);   // as laid out; every animation sets its own step time
     // FormCreate: the reward pictures live as long as the window
     reward = std::make_unique<RewardAnimation>(Timer1, ZeichenFlaeche, ActionLabel);
+    TrackFrame(this);
 
 }
 
@@ -195,14 +197,10 @@ QPushButton* TForm2::AnswerButton(int i) const
 
 void TForm2::SetOuterSize(int width, int height)
 {
-    // The layout gives the outer size, frame and caption included; a frameless window (no window
-    // manager) gets it all as client area.
-    const QMargins frame = titleWindow && titleWindow->isVisible()
-        ? QMargins(titleWindow->geometry().left() - titleWindow->frameGeometry().left(),
-                   titleWindow->geometry().top() - titleWindow->frameGeometry().top(),
-                   titleWindow->frameGeometry().right() - titleWindow->geometry().right(),
-                   titleWindow->frameGeometry().bottom() - titleWindow->geometry().bottom())
-        : QMargins();
+    // The layout gives the outer size, frame and caption included. The window manager draws this
+    // window's frame as it draws the title window's, which has been on the screen before; a
+    // frameless window (no window manager) gets it all as client area.
+    const QMargins frame = KnownFrame(titleWindow);
     setFixedSize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
 }
 
@@ -221,7 +219,7 @@ void TForm2::WindowInit()
     unsetCursor();
     if (titleWindow)
         titleWindow->hide();
-    move(30, 30);
+    MoveFrameTo(this, {30, 30});
     // The typed answer's field and labels; button modes hide them again below.
     Edit1->setVisible(true);
     Edit1->move(Edit1->x(), Rounded(124 * Scale));
@@ -434,8 +432,9 @@ void TForm2::closeEvent(QCloseEvent* event)
 
 void TForm2::FormClose()
 {
+    // The title window comes back where this window stood, frame on frame.
     if (titleWindow) {
-        titleWindow->move(frameGeometry().topLeft());
+        MoveFrameTo(titleWindow, FramePosition(this));
         titleWindow->show();
     }
     for (int i = 1; i <= S.ButtonCount; ++i)

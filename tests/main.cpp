@@ -4,6 +4,29 @@
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
+#include "base/Platform.h"
+
+namespace {
+
+// No test may wait for a person. Before and after every test a message box or a save dialog that
+// no test asked for is a failure of the running test and is answered at once, instead of a real
+// window waiting until ctest's time runs out; a test that expects one installs its own handler.
+class NoWaitingWindows : public ::testing::EmptyTestEventListener {
+    static void Guard()
+    {
+        qd::SetMessageHandler([](const qd::MessageBoxRequest& r) {
+            ADD_FAILURE() << "unexpected message box: " << r.caption.toStdString() << " | " << r.text.toStdString();
+        });
+        qd::SetSaveFileHandler([](const qd::SaveFileRequest& r) {
+            ADD_FAILURE() << "unexpected save dialog: " << r.caption.toStdString();
+            return QString();
+        });
+    }
+    void OnTestStart(const ::testing::TestInfo&) override { Guard(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { Guard(); }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -14,5 +37,6 @@ int main(int argc, char** argv)
     // in the program, in the error box.
     qd::QdApplication app(argc, argv);
     qd::SetUpLookAndFeel(app);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoWaitingWindows);
     return RUN_ALL_TESTS();
 }

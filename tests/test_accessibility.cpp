@@ -6,8 +6,10 @@
 #include "app/Main.h"
 #include "base/Canvas.h"
 #include "log/Logbuch.h"
+#include "log/Verlauf.h"
 
 #include <QAccessible>
+#include <QChartView>
 #include <QApplication>
 #include <QKeySequence>
 #include <QWindow>
@@ -317,7 +319,7 @@ TEST_F(Accessibility, MixedModeDescriptionFollowsTheClearedDrawing)
     EXPECT_TRUE(sawDrawn && sawNumeric);
 }
 
-TEST(AccessibilityOtherWindows, TitleWindowAndLogViewerAreNamedAndHaveTheProgramIcon)
+TEST(AccessibilityOtherWindows, TitleLogAndProgressWindowsAreNamedAndHaveTheProgramIcon)
 {
     TTitelBild t(true);
     t.show();
@@ -337,6 +339,33 @@ TEST(AccessibilityOtherWindows, TitleWindowAndLogViewerAreNamedAndHaveTheProgram
     ExpectNamesEverywhere(Of(&log), &named);
     EXPECT_GE(named, 3) << "window, text area, button";
     EXPECT_EQ(log.windowIcon().cacheKey(), t.windowIcon().cacheKey()) << "the same picture";
+
+    // The progress window, with two modes and a damaged line, and empty: its two charts are charts
+    // for a screen reader, the upper one with the text of what it shows.
+    for (bool empty : {false, true}) {
+        TVerlauf progress;
+        if (!empty)
+            progress.ShowLines({"01.12.26 17:05:41 12 ok   3 falsch   80%  4,57 sec  Griechische Buchstaben",
+                                "02.12.26 17:05:41  5 ok   0 falsch  100%  3,00 sec  Winkel sch\xE4tzen", "torn"});
+        progress.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        named = 0;
+        ExpectNamesEverywhere(Of(&progress), &named);
+        EXPECT_GE(named, 11) << "window, two choices with their labels, the note, two charts, three buttons";
+        for (QChartView* chart : {progress.PercentView, progress.TimeView})
+            EXPECT_EQ(Of(chart)->role(), QAccessible::Chart);
+        EXPECT_EQ(Of(progress.PercentView)->text(QAccessible::Description),
+                  empty ? QString::fromUtf8("Noch keine Übungsreihen im Protokoll.")
+                        : QString::fromUtf8("Griechische Buchstaben: 1 Übungsreihe, zuerst 80 %, zuletzt 80 %, im "
+                                            "Mittel 80 % richtig. Winkel schätzen: 1 Übungsreihe, zuerst 100 %, "
+                                            "zuletzt 100 %, im Mittel 100 % richtig."));
+        EXPECT_EQ(Of(progress.TimeView)->text(QAccessible::Description),
+                  empty ? QString::fromUtf8("Noch keine Übungsreihen im Protokoll.")
+                        : QString::fromUtf8("Griechische Buchstaben: Bedenkzeit zuerst 4,57 s, zuletzt 4,57 s, im "
+                                            "Mittel 4,57 s. Winkel schätzen: Bedenkzeit zuerst 3,00 s, zuletzt "
+                                            "3,00 s, im Mittel 3,00 s."));
+        EXPECT_EQ(progress.windowIcon().cacheKey(), t.windowIcon().cacheKey());
+    }
 }
 
 // --- keyboard only -------------------------------------------------------------------------------

@@ -33,6 +33,30 @@ QString Decimal(const char* text)
 {
     return QString(text).replace('.', QLocale::system().decimalPoint());
 }
+
+// The practice log on, in a folder of its own, for as long as it lives; the configuration is put
+// back afterwards, also when a test stops early.
+class LogInOwnFolder {
+public:
+    explicit LogInOwnFolder(int32_t minimumLog)
+    {
+        LogFolder = folder.path().toStdString() + "/";
+        LogEnabled = true;
+        MinimumLog = minimumLog;
+    }
+    ~LogInOwnFolder()
+    {
+        LogFolder = savedFolder;
+        LogEnabled = savedEnabled;
+        MinimumLog = savedMinimum;
+    }
+    QTemporaryDir folder;
+
+private:
+    const std::string savedFolder = LogFolder;
+    const bool savedEnabled = LogEnabled;
+    const int32_t savedMinimum = MinimumLog;
+};
 } // namespace
 
 TEST_F(SeriesFixture, FirstExerciseComesWithTheFirstPaintAndRepaintsKeepIt)
@@ -511,13 +535,8 @@ TEST_F(SeriesFixture, TwentySeriesLeaveTheWindowAsTheyFoundIt)
 
 TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
 {
-    QTemporaryDir folder;
-    const std::string savedFolder = LogFolder;
-    const bool savedEnabled = LogEnabled;
-    const int32_t savedMinimum = MinimumLog;
-    LogFolder = folder.path().toStdString() + "/";
-    LogEnabled = true;
-    MinimumLog = 5;
+    const LogInOwnFolder log(5);
+    const QTemporaryDir& folder = log.folder;
     form->SeriesEnded = WriteSeriesRecord;
 
     Open(101);
@@ -544,30 +563,20 @@ TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
         + "00 sec  Griechische Buchstaben";
     EXPECT_EQ(lines[0].substr(0, 9), "07.12.26 ");
     EXPECT_EQ(lines[0].substr(17), expected);
-
-    LogFolder = savedFolder;
-    LogEnabled = savedEnabled;
-    MinimumLog = savedMinimum;
 }
 
 TEST_F(SeriesFixture, RepaintDuringTheWrongAnswerBoxMakesNoExerciseBehindItAndEndsTheSeriesOnce)
 {
     // The fourth wrong estimate gives the exercise up and shows the box; the window is exposed while
     // the box is open (the box moved, another window passing over).
-    QTemporaryDir folder;
-    const std::string savedFolder = LogFolder;
-    const bool savedEnabled = LogEnabled;
-    const int32_t savedMinimum = MinimumLog;
-    LogFolder = folder.path().toStdString() + "/";
-    LogEnabled = true;
-    MinimumLog = 0;
+    const LogInOwnFolder log(0);
     form->SeriesEnded = WriteSeriesRecord;
 
     struct Case { const char* what; int wrongBefore; bool ends; };
     const Case cases[] = {{"in the middle of a series", 3, false}, {"at the 25th wrong exercise", 24, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile::remove(folder.filePath("qd.log"));
+        QFile::remove(log.folder.filePath("qd.log"));
         Open(109);
         form->S.WrongCount = c.wrongBefore;
         for (int i = 0; i < 3; ++i)
@@ -598,7 +607,4 @@ TEST_F(SeriesFixture, RepaintDuringTheWrongAnswerBoxMakesNoExerciseBehindItAndEn
         EXPECT_EQ(lines.size(), c.ends ? 1u : 0u) << "one series, one record";
         form->close();
     }
-    LogFolder = savedFolder;
-    LogEnabled = savedEnabled;
-    MinimumLog = savedMinimum;
 }
