@@ -166,15 +166,22 @@ std::vector<uint32_t> OrderByKeys(const std::vector<std::string_view>& lines, si
 // The same order found faster for a log as the program writes it, or nothing. A guess is sorted
 // without the collator: by the title (the few different titles put in the collator's order), then
 // by the rest of the sort line with every byte replaced by its rank among the 256 single characters
-// under the collator, then by the place in the file. Then the collator checks each pair of
-// neighbours: the guess is taken only when every one is in order (equal ones in file order), which
-// makes it exactly the order of the sort keys. A guess that fails (titles equal but for case or
-// accents, lines whose order the single characters do not tell) gives nothing, and the caller sorts
-// by keys. The check costs one comparison per line, and neighbours share most of their text.
+// under the collator, then by the place in the file. Then each pair of neighbours is checked: the
+// guess is taken only when every one is in order (equal ones in file order), which makes it exactly
+// the order of the sort keys. A guess that fails (titles equal but for case or accents, lines whose
+// order the single characters do not tell) gives nothing, and the caller sorts by keys. The check
+// costs one comparison per line, and neighbours share most of their text. It compares as the sort
+// keys do: by the collator's comparison, which orders as its keys, except under the "C" locale,
+// where Qt's collator compares without regard to case but makes its keys with regard to it; there
+// the keys themselves are compared (they are the text's bytes, cheap to make).
 std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::string_view>& lines,
                                                          size_t titleWidth, const QCollator& collator)
 {
     const size_t n = lines.size();
+    const bool byKeys = collator.locale().language() == QLocale::C;
+    auto compare = [&](const QString& a, const QString& b) {
+        return byKeys ? collator.sortKey(a).compare(collator.sortKey(b)) : collator.compare(a, b);
+    };
     // Rank of every byte under the collator; bytes that compare equal share a rank.
     std::array<uint8_t, 256> rank{};
     {
@@ -185,10 +192,10 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
             bytes[size_t(b)] = b;
         }
         std::stable_sort(bytes.begin(), bytes.end(),
-                         [&](int a, int b) { return collator.compare(one[size_t(a)], one[size_t(b)]) < 0; });
+                         [&](int a, int b) { return compare(one[size_t(a)], one[size_t(b)]) < 0; });
         uint8_t r = 0;
         for (size_t i = 0; i < 256; ++i) {
-            if (i > 0 && collator.compare(one[size_t(bytes[i - 1])], one[size_t(bytes[i])]) != 0)
+            if (i > 0 && compare(one[size_t(bytes[i - 1])], one[size_t(bytes[i])]) != 0)
                 ++r;
             rank[size_t(bytes[i])] = r;
         }
@@ -216,7 +223,7 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
         std::vector<uint32_t> byTitle(titles.size());
         std::iota(byTitle.begin(), byTitle.end(), uint32_t(0));
         std::stable_sort(byTitle.begin(), byTitle.end(),
-                         [&](uint32_t a, uint32_t b) { return collator.compare(padded[a], padded[b]) < 0; });
+                         [&](uint32_t a, uint32_t b) { return compare(padded[a], padded[b]) < 0; });
         std::vector<uint32_t> place(titles.size());
         for (size_t k = 0; k < byTitle.size(); ++k)
             place[byTitle[k]] = uint32_t(k);
@@ -249,7 +256,7 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
         });
     });
 
-    // The collator's word on every pair of neighbours; equal ones keep only the first.
+    // The word of the sort keys on every pair of neighbours; equal ones keep only the first.
     std::vector<uint32_t> kept;
     kept.reserve(n);
     std::string sortLine;
@@ -259,7 +266,7 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
         AppendSortLine(sortLine, lines[order[k]], titleWidth);
         FromAnsiInto(current, sortLine);
         if (k > 0) {
-            const int c = collator.compare(previous, current);
+            const int c = compare(previous, current);
             if (c > 0 || (c == 0 && order[k - 1] > order[k]))
                 return std::nullopt;
             if (c == 0) {
@@ -288,11 +295,9 @@ void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& c
     }
     const size_t titleWidth = longest > kTitleColumn ? longest - kTitleColumn : 0;
 
-    // Sort line: title padded to the title width, date key, whole line. Under the "C" locale Qt's
-    // collator compares without regard to case but makes its sort keys with regard to it; the keys
-    // decide, so there the guess, which the comparison checks, is not tried.
+    // Sort line: title padded to the title width, date key, whole line.
     std::optional<std::vector<uint32_t>> guessed;
-    if (guessFirst && collator.locale().language() != QLocale::C)
+    if (guessFirst)
         guessed = OrderByCheckedGuess(lines, titleWidth, collator);
     const std::vector<uint32_t> order = guessed ? std::move(*guessed) : OrderByKeys(lines, titleWidth, collator);
 
