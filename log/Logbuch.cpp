@@ -69,6 +69,26 @@ void FromAnsiInto(QString& out, std::string_view text)
         *to++ = table[static_cast<unsigned char>(c)];
 }
 
+// GradeForPercent without copying: the grade for the first 3 characters of `field`.
+std::string_view GradeText(std::string_view field)
+{
+    field = field.substr(0, 3);
+    if (field == "   ")
+        return "  ";
+    if (field == "100")
+        return "1+";
+    static constexpr struct { std::string_view from, grade; } rules[] = {
+        {" 94", "1 "}, {" 90", "2+"}, {" 87", "2 "}, {" 84", "2-"}, {" 79", "3+"}, {" 75", "3 "},
+        {" 68", "3-"}, {" 64", "4+"}, {" 58", "4 "}, {" 50", "4-"}, {" 44", "5+"}, {" 40", "5 "},
+        {" 30", "5-"},
+    };
+    // Bytes compare as unsigned values, a proper beginning being the smaller.
+    for (const auto& rule : rules)
+        if (field.compare(rule.from) >= 0)
+            return rule.grade;
+    return "6";
+}
+
 // Appends the display form of a record: without the time of day (the 8 characters from column 10),
 // with " Note: " and the grade inserted at column 33 (or at the end of a shorter line). The record
 // minus its time of day is read in place, as two pieces of the record.
@@ -91,14 +111,14 @@ void AppendDisplayForm(std::string& out, std::string_view record)
         piece(0, length);
         return;
     }
-    std::string field;   // at most 3 characters: no allocation
-    if (length > 28)
-        for (size_t i = 28; i < std::min<size_t>(31, length); ++i)
-            field += i < head.size() ? head[i] : tail[i - head.size()];
+    char field[3];
+    size_t fieldLength = 0;
+    for (size_t i = 28; i < std::min<size_t>(31, length); ++i)
+        field[fieldLength++] = i < head.size() ? head[i] : tail[i - head.size()];
     const size_t at = std::min<size_t>(32, length);
     piece(0, at);
     out += " Note: ";
-    out += GradeForPercent(field);
+    out += GradeText(std::string_view(field, fieldLength));
     piece(at, length);
 }
 
@@ -106,21 +126,7 @@ void AppendDisplayForm(std::string& out, std::string_view record)
 
 std::string GradeForPercent(const std::string& fieldText)
 {
-    const std::string field = fieldText.substr(0, 3);
-    if (field == "   ")
-        return "  ";
-    if (field == "100")
-        return "1+";
-    static const struct { const char* from; const char* grade; } rules[] = {
-        {" 94", "1 "}, {" 90", "2+"}, {" 87", "2 "}, {" 84", "2-"}, {" 79", "3+"}, {" 75", "3 "},
-        {" 68", "3-"}, {" 64", "4+"}, {" 58", "4 "}, {" 50", "4-"}, {" 44", "5+"}, {" 40", "5 "},
-        {" 30", "5-"},
-    };
-    // std::string compares its bytes as unsigned values, a proper beginning being the smaller.
-    for (const auto& rule : rules)
-        if (field.compare(rule.from) >= 0)
-            return rule.grade;
-    return "6";
+    return std::string(GradeText(fieldText));
 }
 
 namespace {
@@ -249,11 +255,7 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         if (group[a] != group[b])
             return group[a] < group[b];
-        const std::string_view ra = rest(a), rb = rest(b);
-        // as unsigned bytes, a proper beginning being the smaller
-        return std::lexicographical_compare(ra.begin(), ra.end(), rb.begin(), rb.end(), [](char x, char y) {
-            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-        });
+        return rest(a).compare(rest(b)) < 0;   // as unsigned bytes, a proper beginning being the smaller
     });
 
     // The word of the sort keys on every pair of neighbours; equal ones keep only the first.
