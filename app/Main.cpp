@@ -2,6 +2,7 @@
 
 #include "base/Platform.h"
 #include "base/ProgramIcon.h"
+#include "base/WindowFrame.h"
 #include "app/TitlePicture.h"
 #include "exercise/Aufgabe.h"
 #include "exercise/aufgaben.h"
@@ -10,7 +11,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QTimer>
 
 namespace qd {
 
@@ -115,6 +115,7 @@ TTitelBild::TTitelBild(bool logEnabled)
     Image1->setParent(centralWidget());
 
     FormCreate(logEnabled);
+    TrackFrame(this, [this] { FitOuterSize(); });
 }
 
 QAction* TTitelBild::AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> f)
@@ -163,22 +164,12 @@ void TTitelBild::InfoClick() { ShowInformation(InfoText, this); }
 
 void TTitelBild::UebenClick() { ShowInformation(TipsText, this); }
 
-void TTitelBild::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    // 608 x 420 is the outer size, frame and caption included. The window manager's frame is known
-    // only once the window is up; without one (or before) the whole size is client area.
-    if (!outerSizeFitted)
-        QTimer::singleShot(0, this, &TTitelBild::FitOuterSize);
-}
-
 void TTitelBild::FitOuterSize()
 {
-    const QRect outer = frameGeometry(), inner = geometry();
-    if (outer.size() == inner.size())
-        return;
-    outerSizeFitted = true;
-    setFixedSize(608 - (outer.width() - inner.width()), 420 - (outer.height() - inner.height()));
+    // 608 x 420 is the outer size, frame and caption included; the frame is known once the window
+    // manager has put the window into it. Without one the whole size is client area.
+    const QMargins frame = KnownFrame(this);
+    setFixedSize(608 - frame.left() - frame.right(), 420 - frame.top() - frame.bottom());
 }
 
 void TTitelBild::closeEvent(QCloseEvent* event)

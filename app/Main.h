@@ -46,13 +46,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate(bool logEnabled);
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> f);
     void FitOuterSize();
-    bool outerSizeFitted = false;
 };
 
 // The texts of the two dialogs, Windows-1252, lines separated by "\r".

@@ -9,7 +9,11 @@
 
 namespace qd {
 
-TBackGr::TBackGr() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+// The background asks the window manager to keep it below all other windows: whatever raises it (a
+// click on it, a task bar, a pager) can never put it over the title window or the windows opened
+// from there. Naming the title window as its transient child would say the same, but Qt's X11
+// platform tells the window manager of an owner only for windows of the dialog kind.
+TBackGr::TBackGr() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
 {
     setObjectName("BackGr");
     setWindowTitle("BackGround");

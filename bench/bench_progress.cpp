@@ -1,12 +1,12 @@
-// The progress window opening a practice log of 100,000 records of three modes: reading the file,
-// reading the records, the lines per mode thinned out to the window's width, the window shown and its
-// charts drawn once. Also the plain part (records, choice, chart data) alone, and the table of all
-// records.
+// The progress window opening a practice log of 100,000 records of the seven modes over five years,
+// in no order (tools/SampleLog.h): reading the file, reading the records, the lines per mode thinned
+// out to the window's width, the window shown and its charts drawn once. Also the plain part (records,
+// choice, chart data) alone, and the table of all records.
 #include "base/Platform.h"
-#include "exercise/SeriesRecord.h"
 #include "log/PracticeLog.h"
 #include "log/Progress.h"
 #include "log/Verlauf.h"
+#include "tools/SampleLog.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,15 +17,7 @@ namespace {
 
 const std::vector<std::string>& HundredThousandRecords()
 {
-    static const std::vector<std::string> records = [] {
-        const char* titles[] = {"Griechische Buchstaben", "Winkel sch\xE4tzen", "Winkelarten (gemischt)"};
-        std::vector<std::string> out;
-        for (int i = 0; i < 100000; ++i) {
-            const QDateTime when = QDateTime(QDate(2021, 1, 1), QTime(8, 0)).addSecs(qint64(i) * 1500);
-            out.push_back(qd::SeriesRecord(when, i % 51, i % 26, (i % 900) / 10.0, titles[i % 3], ','));
-        }
-        return out;
-    }();
+    static const std::vector<std::string> records = qd::sample::SampleRecords(100000);
     return records;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/Platform.h"
 #include "base/ProgramIcon.h"
+#include "base/WindowFrame.h"
 #include "exercise/ScoreBar.h"
 #include "exercise/Spoken.h"
 #include "rewards/RewardPlayer.h"
@@ -13,7 +14,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qd {
 namespace {
@@ -127,6 +130,7 @@ TForm2::TForm2(QWidget* title)
                           "Arial", 15);
     Image1 = new PaintSurface(GroupBox3, "Image1");
     Image1->setGeometry(2, 44, 723, 56);
+    Ansage = new SpokenNote(this);
 
     // A button pressed by its access key clicks a moment later; by then the series may have ended
     // or the window closed (keys typed fast come first). A button no longer shown does nothing.
@@ -149,6 +153,7 @@ TForm2::TForm2(QWidget* title)
     Timer1.SetInterval(1);   // as laid out; every animation sets its own step time
     // FormCreate: the reward pictures live as long as the window
     reward = std::make_unique<RewardAnimation>(Timer1, ZeichenFlaeche, ActionLabel);
+    TrackFrame(this);
 
 }
 
@@ -170,7 +175,11 @@ void TForm2::SetUpAccessibility()
     BOk->setAccessibleDescription(QString::fromUtf8("Antwort prüfen"));
     BEnde->setAccessibleDescription(QString::fromUtf8("Übung beenden"));
     BilanzOk->setAccessibleDescription(QString::fromUtf8("Fenster schließen"));
+    // The feedback word, the task and the summary are spoken by a note that a screen reader reads
+    // wherever the focus is; the hidden answer field of the button modes stays silent.
     ActionLabel->Announced = true;
+    connect(ActionLabel, &TLabel::announced, this, &TForm2::Speak);
+    KeepHiddenControlsQuiet();
     // Tab order as laid out from top to bottom; WindowInit puts the answer buttons after BOk.
     setTabOrder(Edit1, BOk);
     setTabOrder(BOk, BEnde);
@@ -188,14 +197,10 @@ QPushButton* TForm2::AnswerButton(int i) const
 
 void TForm2::SetOuterSize(int width, int height)
 {
-    // The layout gives the outer size, frame and caption included; a frameless window (no window
-    // manager) gets it all as client area.
-    const QMargins frame = titleWindow && titleWindow->isVisible()
-        ? QMargins(titleWindow->geometry().left() - titleWindow->frameGeometry().left(),
-                   titleWindow->geometry().top() - titleWindow->frameGeometry().top(),
-                   titleWindow->frameGeometry().right() - titleWindow->geometry().right(),
-                   titleWindow->frameGeometry().bottom() - titleWindow->geometry().bottom())
-        : QMargins();
+    // The layout gives the outer size, frame and caption included. The window manager draws this
+    // window's frame as it draws the title window's, which has been on the screen before; a
+    // frameless window (no window manager) gets it all as client area.
+    const QMargins frame = KnownFrame(titleWindow);
     setFixedSize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
 }
 
@@ -214,7 +219,7 @@ void TForm2::WindowInit()
     unsetCursor();
     if (titleWindow)
         titleWindow->hide();
-    move(30, 30);
+    MoveFrameTo(this, {30, 30});
     // The typed answer's field and labels; button modes hide them again below.
     Edit1->setVisible(true);
     Edit1->move(Edit1->x(), Rounded(124 * Scale));
@@ -317,6 +322,47 @@ void TForm2::DrawScoreTally()
     Image1->setAccessibleDescription(ScoreText(S.RightCount, S.WrongCount));
 }
 
+void TForm2::Speak(const QString& text)
+{
+    const QString heard = SpeakableText(text);
+    if (!heard.isEmpty())
+        pendingSpeech << heard;
+}
+
+void TForm2::SpeakPending()
+{
+    // A screen reader presents the window it finds active, and on activation it speaks the window
+    // and its focused control, cutting off what it was saying. What comes while the window is not
+    // active (the first task as the window opens, the next one as a message box closes) waits for
+    // the activation and follows it.
+    if (pendingSpeech.isEmpty() || !isActiveWindow())
+        return;
+    Ansage->Say(pendingSpeech.join(' '));
+    pendingSpeech.clear();
+}
+
+QString TForm2::TaskText() const
+{
+    std::vector<const TLabel*> shown;
+    for (const TLabel* l : {Label1, Label3})
+        if (l->isVisibleTo(GroupBox1) && !l->text().trimmed().isEmpty())
+            shown.push_back(l);
+    std::sort(shown.begin(), shown.end(), [](const TLabel* a, const TLabel* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    QStringList texts;
+    for (const TLabel* l : shown)
+        texts << l->text();
+    return SpeakableText(texts.join(' '));
+}
+
+bool TForm2::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !pendingSpeech.isEmpty())
+        QMetaObject::invokeMethod(this, &TForm2::SpeakPending, Qt::QueuedConnection);
+    return QDialog::event(event);
+}
+
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress)
@@ -386,12 +432,14 @@ void TForm2::closeEvent(QCloseEvent* event)
 
 void TForm2::FormClose()
 {
+    // The title window comes back where this window stood, frame on frame.
     if (titleWindow) {
-        titleWindow->move(frameGeometry().topLeft());
+        MoveFrameTo(titleWindow, FramePosition(this));
         titleWindow->show();
     }
     for (int i = 1; i <= S.ButtonCount; ++i)
         delete AnswerButton(i);
+    DropUnsaidSpeech();
 }
 
 } // namespace qd

@@ -27,13 +27,14 @@ bool TwoDigits(const std::string& s, size_t at, int& value)
     return true;
 }
 
-// A number right-aligned in `width` places: blanks, then at least one digit, nothing else.
+// A number right-aligned in `width` places as printf writes it: blanks, then digits without a leading
+// zero (a lone 0 aside), nothing else.
 bool RightAligned(const std::string& s, size_t at, size_t width, int& value)
 {
     size_t i = at;
     while (i < at + width && s[i] == ' ')
         ++i;
-    if (i == at + width)
+    if (i == at + width || (s[i] == '0' && i + 1 < at + width))
         return false;
     value = 0;
     for (; i < at + width; ++i) {
@@ -303,35 +304,66 @@ ChartData BuildChart(const std::vector<SeriesEntry>& selected, const std::vector
     return chart;
 }
 
+namespace {
+
+// One mode's values in time order, summed up for the words about the chart.
+struct ModeSummary {
+    std::string title;
+    int count = 0, first = 0, last = 0;
+    long long total = 0;
+    long long Average() const { return (2 * total + count) / (2 * count); }   // rounded half up
+};
+
+std::vector<ModeSummary> SummariseModes(const std::vector<SeriesEntry>& selected, int SeriesEntry::*value)
+{
+    std::map<std::string, ModeSummary> sums;
+    for (const SeriesEntry& e : selected) {
+        auto [it, added] = sums.try_emplace(e.title);
+        ModeSummary& s = it->second;
+        if (added) {
+            s.title = e.title;
+            s.first = e.*value;
+        }
+        ++s.count;
+        s.last = e.*value;
+        s.total += e.*value;
+    }
+    std::vector<ModeSummary> out;
+    for (auto& [title, sum] : sums)
+        out.push_back(std::move(sum));
+    std::sort(out.begin(), out.end(),
+              [](const ModeSummary& a, const ModeSummary& b) { return TitleLess(a.title, b.title); });
+    return out;
+}
+
+} // namespace
+
 std::string DescribeProgress(const std::vector<SeriesEntry>& selected)
 {
     if (selected.empty())
         return NoSeriesText;
-    struct Sum { int count = 0, first = 0, last = 0; long long total = 0; };
-    std::map<std::string, Sum> sums;
-    std::vector<std::string> order;
-    for (const SeriesEntry& e : selected) {
-        auto [it, added] = sums.try_emplace(e.title);
-        Sum& s = it->second;
-        if (added) {
-            s.first = e.percent;
-            order.push_back(e.title);
-        }
-        ++s.count;
-        s.last = e.percent;
-        s.total += e.percent;
-    }
-    std::sort(order.begin(), order.end(), TitleLess);
     std::string text;
-    for (const std::string& title : order) {
-        const Sum& s = sums[title];
-        const long long average = (2 * s.total + s.count) / (2 * s.count);   // rounded half up
+    for (const ModeSummary& s : SummariseModes(selected, &SeriesEntry::percent)) {
         char buf[160];
         std::snprintf(buf, sizeof buf, ": %d \xDC" "bungsreihe%s, zuerst %d %%, zuletzt %d %%, im Mittel %lld %% richtig.",
-                      s.count, s.count == 1 ? "" : "n", s.first, s.last, average);
+                      s.count, s.count == 1 ? "" : "n", s.first, s.last, s.Average());
         if (!text.empty())
             text += ' ';
-        text += title + buf;
+        text += s.title + buf;
+    }
+    return text;
+}
+
+std::string DescribeThinkingTimes(const std::vector<SeriesEntry>& selected)
+{
+    if (selected.empty())
+        return NoSeriesText;
+    std::string text;
+    for (const ModeSummary& s : SummariseModes(selected, &SeriesEntry::centiSeconds)) {
+        if (!text.empty())
+            text += ' ';
+        text += s.title + ": Bedenkzeit zuerst " + WithDecimalComma(s.first) + " s, zuletzt "
+            + WithDecimalComma(s.last) + " s, im Mittel " + WithDecimalComma(int(s.Average())) + " s.";
     }
     return text;
 }

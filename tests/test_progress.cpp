@@ -84,6 +84,7 @@ TEST(Progress, ReadsWhatTheSummaryWritesAndNothingElse)
         {"hour 24", good.substr(0, 9) + "24" + good.substr(11)},
         {"a letter in a count", good.substr(0, 18) + "1x" + good.substr(20)},
         {"a blank after the digits", good.substr(0, 18) + "1 " + good.substr(20)},
+        {"a leading zero", good.substr(0, 36) + "080" + good.substr(39)},
         {"the time without its separator", good.substr(0, 41) + " 4 57" + good.substr(46)},
         {"longer than any record", good + std::string(MaxRecordLength, 'x')},
         {"only blanks for a title", good.substr(0, 52) + "   "},
@@ -170,6 +171,20 @@ TEST(Progress, ChartInWordsGivesCountFirstLastAndAverageOfEachMode)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DescribeProgress(c.entries), c.text) << c.why;
+}
+
+TEST(Progress, ThinkingTimesInWordsGiveFirstLastAndAverageOfEachMode)
+{
+    const struct { const char* why; std::vector<SeriesEntry> entries; std::string text; } cases[] = {
+        {"nothing", {}, "Noch keine \xDC" "bungsreihen im Protokoll."},
+        {"two modes, an average of 35,163 rounded",
+         {Entry(At(2026, 12, 1), 10, 5, 450, kEstimate), Entry(At(2026, 12, 2), 12, 3, 457, kGreek),
+          Entry(At(2026, 12, 3), 0, 5, 9999, kEstimate), Entry(At(2026, 12, 5), 50, 1, 100, kEstimate)},
+         "Griechische Buchstaben: Bedenkzeit zuerst 4,57 s, zuletzt 4,57 s, im Mittel 4,57 s. "
+         "Winkel sch\xE4tzen: Bedenkzeit zuerst 4,50 s, zuletzt 1,00 s, im Mittel 35,16 s."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescribeThinkingTimes(c.entries), c.text) << c.why;
 }
 
 TEST(Progress, TableForSpreadsheetsIsExactlyAsExpected)

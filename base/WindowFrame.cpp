@@ -1,0 +1,110 @@
+#include "base/WindowFrame.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+namespace qd {
+namespace {
+
+// Lives as a child of the window it watches. The frame is read whenever the window is exposed, and
+// when asked for while it is: a reparenting window manager puts a window into its frame before it
+// lets it be seen.
+class FrameTracker : public QObject {
+    Q_OBJECT
+public:
+    FrameTracker(QWidget* window, std::function<void()> changed)
+        : QObject(window), window(window), changed(std::move(changed))
+    {
+        window->installEventFilter(this);
+        WatchNativeWindow();
+    }
+
+    std::optional<QMargins> Frame()
+    {
+        if (window->isVisible() && handle && handle->isExposed())
+            Look();
+        return seen;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
+            WatchNativeWindow();
+        else if (watched == handle && event->type() == QEvent::Expose && window->isVisible() && handle->isExposed())
+            Look();
+        return false;
+    }
+
+private:
+    // The native window exists from the first show on (or once someone asked for it).
+    void WatchNativeWindow()
+    {
+        QWindow* h = window->windowHandle();
+        if (!h || h == handle)
+            return;
+        if (handle)
+            handle->removeEventFilter(this);
+        handle = h;
+        h->installEventFilter(this);
+    }
+
+    void Look()   // the window is on the screen
+    {
+        const QMargins frame = handle->frameMargins();
+        if (seen == frame)
+            return;
+        seen = frame;
+        if (changed)
+            changed();
+    }
+
+    QWidget* window;
+    QPointer<QWindow> handle;
+    std::function<void()> changed;
+    std::optional<QMargins> seen;
+};
+
+FrameTracker* TrackerOf(const QWidget* window)
+{
+    return window ? window->findChild<FrameTracker*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
+void TrackFrame(QWidget* window, std::function<void()> changed)
+{
+    if (!TrackerOf(window))
+        new FrameTracker(window, std::move(changed));
+}
+
+std::optional<QMargins> SeenFrame(const QWidget* window)
+{
+    FrameTracker* t = TrackerOf(window);
+    return t ? t->Frame() : std::nullopt;
+}
+
+QMargins KnownFrame(const QWidget* window) { return SeenFrame(window).value_or(QMargins()); }
+
+QPoint FramePosition(const QWidget* window)
+{
+    if (const std::optional<QMargins> frame = SeenFrame(window))
+        return window->geometry().topLeft() - QPoint(frame->left(), frame->top());
+    return window->frameGeometry().topLeft();   // the toolkit's own idea, all there is yet
+}
+
+void MoveFrameTo(QWidget* window, QPoint topLeft)
+{
+    // The inner window is placed, so that the window manager keeps it where it is told and builds
+    // the frame around it; the toolkit's own idea of the frame may be stale or empty by now.
+    if (const std::optional<QMargins> frame = SeenFrame(window))
+        window->setGeometry(QRect(topLeft + QPoint(frame->left(), frame->top()), window->size()));
+    else
+        window->move(topLeft);
+}
+
+} // namespace qd
+
+#include "WindowFrame.moc"

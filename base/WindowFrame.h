@@ -1,0 +1,39 @@
+#pragma once
+// The window manager's frame (border and caption bar) around a top-level window. The layout gives
+// outer sizes and places, frame included, but a window manager that reparents draws the frame only
+// once a window is up, and drops it as soon as the window is hidden: a hidden window has no frame
+// the system could report, and one just shown has none yet. TrackFrame remembers the frame a window
+// had when it was last on the screen, so that the window can be sized and placed by its outer edge
+// also while it is hidden. Without a window manager, or with one that draws no frames, the frame is
+// empty and outer and inner window are one.
+// Nothing here resizes a window; the window itself decides what to do when its frame is known.
+
+#include <QMargins>
+#include <QPoint>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace qd {
+
+// Starts remembering the frame of the top-level window: whenever the window is on the screen
+// (exposed), its frame is read; `changed` runs when it differs from the one seen before.
+void TrackFrame(QWidget* window, std::function<void()> changed = {});
+
+// The window's frame now if it is on the screen, else the one seen the last time it was; nothing
+// before it has been on the screen (or when it is not tracked).
+std::optional<QMargins> SeenFrame(const QWidget* window);
+// The same, or an empty frame when none has been seen.
+QMargins KnownFrame(const QWidget* window);
+
+// The screen position of the window's outer top-left corner, frame included (for a window never
+// seen framed, as far as the toolkit knows it).
+QPoint FramePosition(const QWidget* window);
+
+// Puts the window's outer top-left corner at the point, whether the window is shown or hidden.
+// A window never seen framed is handed to the toolkit, which asks the window manager to put the
+// frame there when the window first comes up.
+void MoveFrameTo(QWidget* window, QPoint topLeft);
+
+} // namespace qd
