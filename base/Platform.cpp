@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTime>
 #include <random>
@@ -79,6 +80,9 @@ void ShowMessageBox(const MessageBoxRequest& r)
         return;
     }
     QMessageBox box(r.icon, r.caption, r.text, QMessageBox::Ok, r.parent);
+    if (!r.spoken.isEmpty())
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_label"))
+            label->setAccessibleName(r.spoken);
     if (r.topLeft != QPoint(-1, -1)) {
         box.adjustSize();
         box.move(r.topLeft);

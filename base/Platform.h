@@ -39,6 +39,7 @@ void SetScreenSize(QSize size);     // invalid size: the real screen again
 struct MessageBoxRequest {
     QString caption;
     QString text;
+    QString spoken;           // the text as a screen reader is to say it; empty: the text itself
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QPoint topLeft{-1, -1};   // screen position of the box, or (-1, -1) for the toolkit's choice
     QWidget* parent = nullptr;

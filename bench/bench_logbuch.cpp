@@ -1,28 +1,21 @@
-// The log viewer's table for a log of 100,000 records of the seven modes: reading order, sorting
-// under the locale's collation, duplicates, blocks and grades. Arg 0: German collation, 1: the
-// system's locale.
-#include "exercise/SeriesRecord.h"
+// The log viewer on large logs of the seven modes. The table alone (reading order, sorting under the
+// locale's collation, duplicates, blocks and grades; arg 0: German collation, 1: the system's
+// locale), and the whole filling of the window from the file as the menu item does it, for 100 and
+// for 100,000 records: the difference of the two is what a large log costs the child.
 #include "log/Logbuch.h"
+#include "log/PracticeLog.h"
+#include "tools/SampleLog.h"
 
 #include <QCollator>
+#include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 const std::vector<std::string>& HundredThousandRecords()
 {
-    static const std::vector<std::string> log = [] {
-        const char* titles[] = {"Griechische Buchstaben", "Winkelarten (grafisch)", "Winkelarten (numerisch)",
-                                "Winkelarten (gemischt)", "Winkel mit dem Geodreieck ablesen",
-                                "falsche Winkelarten", "Winkel sch\xE4tzen"};
-        std::vector<std::string> records;
-        for (int i = 0; i < 100000; ++i) {
-            const int k = i / 7;
-            const QDateTime when(QDate(2020, 1, 1).addDays((k * 7919) % 2000), QTime(8, 0).addSecs(k % 36000));
-            records.push_back(qd::SeriesRecord(when, k % 51, k % 26, (k % 900) / 10.0, titles[(i * 3) % 7], ','));
-        }
-        return records;
-    }();
+    static const std::vector<std::string> log = qd::sample::SampleRecords(100000);
     return log;
 }
 
@@ -40,5 +33,27 @@ void BM_LogDisplayLines100k(benchmark::State& state)
     state.counters["lines"] = double(lines);
 }
 BENCHMARK(BM_LogDisplayLines100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The log file as the writer leaves it: every record scrambled, CR LF after each.
+void WriteSampleLog(const QTemporaryDir& dir, int records)
+{
+    std::string bytes;
+    for (const std::string& r : qd::sample::SampleRecords(records))
+        bytes += qd::ScrambleLogText(r) + "\r\n";
+    QFile f(dir.filePath("qd.log"));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()))
+        std::abort();
+}
+
+void BM_ShowLogFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    WriteSampleLog(dir, int(state.range(0)));
+    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+    qd::TLogbuch viewer;
+    for (auto _ : state)
+        viewer.ShowLogFile(folder, "qd.log");
+}
+BENCHMARK(BM_ShowLogFile)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

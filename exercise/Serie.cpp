@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 #include <QValidator>
+#include <algorithm>
+#include <array>
 
 namespace qd {
 namespace {
@@ -66,6 +68,7 @@ void TForm2::NeueAufgabe()
         if (isVisible())
             Edit1->setFocus();
     }
+    Speak(TaskText());
     // The thinking time starts when the exercise is on screen.
     S.StartTick = start();
     S.NextPending = false;
@@ -128,24 +131,21 @@ void TForm2::MakeExercise(int m)
     }
     case ModeFalseKinds: {
         S.TypedAnswer = false;
-        for (int i = 1; i <= 6; ++i)
-            if (QPushButton* b = AnswerButton(i))
-                b->setText(FromAnsi(KindCaptions[i - 1]));
+        // The captions are dealt and shuffled as text and given to the buttons once at the end: every
+        // caption a button takes is announced to assistive technology, and hundreds of passing ones
+        // would keep a screen reader busy long after the exercise is on screen.
+        std::array<std::string, 6> captions;
+        std::copy(KindCaptions.begin(), KindCaptions.end(), captions.begin());
         const int k = RandomRange(1, 12);
         Aufgabe.Key = Aufgabe.Answer = FalseKinds[k - 1];
-        if (QPushButton* b = AnswerButton(RandomRange(1, 6)))
-            b->setText(FromAnsi(Aufgabe.Answer));
+        captions[RandomRange(1, 6) - 1] = Aufgabe.Answer;
         for (int pass = 0; pass < 100; ++pass)
-            for (int i = 1; i <= 5; ++i)
-                if (RandomReal() < 0.5) {
-                    QPushButton* a = AnswerButton(i);
-                    QPushButton* b = AnswerButton(i + 1);
-                    if (a && b) {
-                        const QString t = a->text();
-                        a->setText(b->text());
-                        b->setText(t);
-                    }
-                }
+            for (int i = 0; i < 5; ++i)
+                if (RandomReal() < 0.5)
+                    std::swap(captions[i], captions[i + 1]);
+        for (int i = 1; i <= 6; ++i)
+            if (QPushButton* b = AnswerButton(i))
+                b->setText(FromAnsi(captions[i - 1]));
         Label1->SetFontPixels(Label3->FontName(), Label3->FontPixels());
         const std::string one = "Eine der Winkelarten gibt es nicht.";
         Label1->SetCaption(one);
@@ -238,10 +238,13 @@ void TForm2::AfterAnswer()
             S.LastAnswerRight = true;
             S.NextPending = true;
         }
+        // The failure word and the score are heard before the box speaks.
+        SpeakPending();
         MessageBoxRequest r;
         r.caption = "Information";
         r.icon = QMessageBox::Information;
         r.text = FromAnsi(S.WrongMessage + "\r\r\"" + Caption() + "\"").replace('\r', '\n');
+        r.spoken = SpeakableText(r.text);
         r.parent = this;
         ShowMessageBox(r);
     }
@@ -252,6 +255,7 @@ void TForm2::AfterAnswer()
     // A series ends after 50 right or 25 wrong answers.
     if (S.RightCount == 50 || S.WrongCount == 25)
         Finito();
+    SpeakPending();
 }
 
 void TForm2::CheckClick()
@@ -297,6 +301,8 @@ void TForm2::BOkClick()
     const std::string answer = ToAnsi(Edit1->text());
     if (answer.empty())
         return;
+    // What was never said because the window was not active is past now: this answer brings its own.
+    DropUnsaidSpeech();
     ActionLabel->setVisible(true);
     ActionLabel->SetFontSizePoints(20);
     if (answer == Aufgabe.Answer) {
@@ -335,6 +341,8 @@ void TForm2::BOkClick()
     // Shrink the word until it fits the answer group (never below size 1)
     while (ActionLabel->x() + ActionLabel->width() > GroupBox2->width() - 2 && ActionLabel->FontPoints() > 1)
         ActionLabel->SetFontSizePoints(ActionLabel->FontPoints() - 1);
+    // The child hears the word (announced by its label) and the score after every answer.
+    Speak(ScoreText(S.RightCount, S.WrongCount));
     AfterAnswer();
 }
 
@@ -380,6 +388,10 @@ void TForm2::Finito()
     S.AngleDrawn = false;
     BilanzTitel->setVisible(true);
     BilanzText->setVisible(true);
+    // The summary is heard as it appears, after what the last answer brought.
+    Speak(BilanzTitel->text());
+    Speak(BilanzText->text());
+    SpeakPending();
     if (SeriesEnded)
         SeriesEnded(S, BilanzTitel->Caption());
 }

@@ -3,7 +3,6 @@
 #include "base/Canvas.h"
 #include "log/Ansi.h"
 
-#include <QAccessible>
 #include <QFontMetrics>
 #include <QRegularExpression>
 
@@ -22,19 +21,11 @@ TLabel::TLabel(QWidget* parent, const QString& name, const std::string& text) : 
 
 void TLabel::SetCaption(const std::string& text)
 {
-    const QString before = QLabel::text();
     caption = text;
     Refresh();
-    if (Announced) {
-        // QLabel reports a changed text by itself; the same word twice must be heard twice.
-        if (QLabel::text() == before) {
-            QAccessibleEvent changed(this, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&changed);
-        }
-        QAccessibleEvent alert(this, QAccessible::Alert);
-        QAccessible::updateAccessibility(&alert);
+    // Told every time, also when the same word comes twice: the child must hear each one.
+    if (Announced)
         emit announced(QLabel::text());
-    }
 }
 
 void TLabel::SetFontPixels(const QString& family, int pixels)

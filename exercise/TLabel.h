@@ -2,8 +2,9 @@
 // TLabel: a text label that keeps its caption as program text (Windows-1252) and, like the labels the
 // layout was made with, sizes itself to its caption (AutoSize); with WordWrap it keeps its width and
 // grows downwards. A label whose font is named "Symbol" shows the letters a, b, g, d, e as Greek.
-// Its accessible name is the text it shows; an announced label also tells assistive technology of
-// every new caption, even a repeated one.
+// Its accessible name is the text it shows; an announced label also tells its owner of every new
+// caption, even a repeated one, for the owner to have it spoken (screen readers do not read a label
+// that changes without the focus).
 
 #include <QLabel>
 #include <string>
@@ -29,8 +30,7 @@ public:
     void SetWordWrap(bool on);
     void AdjustSize();
 
-    // Each SetCaption is announced to assistive technology (a name change and an alert, and the
-    // signal announced), for feedback the child must hear.
+    // Each SetCaption emits announced, for feedback the child must hear.
     bool Announced = false;
 
 signals:

@@ -14,7 +14,9 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qd {
 namespace {
@@ -128,6 +130,7 @@ TForm2::TForm2(QWidget* title)
                           "Arial", 15);
     Image1 = new PaintSurface(GroupBox3, "Image1");
     Image1->setGeometry(2, 44, 723, 56);
+    Ansage = new SpokenNote(this);
 
     // A button pressed by its access key clicks a moment later; by then the series may have ended
     // or the window closed (keys typed fast come first). A button no longer shown does nothing.
@@ -172,7 +175,11 @@ void TForm2::SetUpAccessibility()
     BOk->setAccessibleDescription(QString::fromUtf8("Antwort prüfen"));
     BEnde->setAccessibleDescription(QString::fromUtf8("Übung beenden"));
     BilanzOk->setAccessibleDescription(QString::fromUtf8("Fenster schließen"));
+    // The feedback word, the task and the summary are spoken by a note that a screen reader reads
+    // wherever the focus is; the hidden answer field of the button modes stays silent.
     ActionLabel->Announced = true;
+    connect(ActionLabel, &TLabel::announced, this, &TForm2::Speak);
+    KeepHiddenControlsQuiet();
     // Tab order as laid out from top to bottom; WindowInit puts the answer buttons after BOk.
     setTabOrder(Edit1, BOk);
     setTabOrder(BOk, BEnde);
@@ -315,6 +322,47 @@ void TForm2::DrawScoreTally()
     Image1->setAccessibleDescription(ScoreText(S.RightCount, S.WrongCount));
 }
 
+void TForm2::Speak(const QString& text)
+{
+    const QString heard = SpeakableText(text);
+    if (!heard.isEmpty())
+        pendingSpeech << heard;
+}
+
+void TForm2::SpeakPending()
+{
+    // A screen reader presents the window it finds active, and on activation it speaks the window
+    // and its focused control, cutting off what it was saying. What comes while the window is not
+    // active (the first task as the window opens, the next one as a message box closes) waits for
+    // the activation and follows it.
+    if (pendingSpeech.isEmpty() || !isActiveWindow())
+        return;
+    Ansage->Say(pendingSpeech.join(' '));
+    pendingSpeech.clear();
+}
+
+QString TForm2::TaskText() const
+{
+    std::vector<const TLabel*> shown;
+    for (const TLabel* l : {Label1, Label3})
+        if (l->isVisibleTo(GroupBox1) && !l->text().trimmed().isEmpty())
+            shown.push_back(l);
+    std::sort(shown.begin(), shown.end(), [](const TLabel* a, const TLabel* b) {
+        return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+    });
+    QStringList texts;
+    for (const TLabel* l : shown)
+        texts << l->text();
+    return SpeakableText(texts.join(' '));
+}
+
+bool TForm2::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !pendingSpeech.isEmpty())
+        QMetaObject::invokeMethod(this, &TForm2::SpeakPending, Qt::QueuedConnection);
+    return QDialog::event(event);
+}
+
 bool TForm2::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress)
@@ -391,6 +439,7 @@ void TForm2::FormClose()
     }
     for (int i = 1; i <= S.ButtonCount; ++i)
         delete AnswerButton(i);
+    DropUnsaidSpeech();
 }
 
 } // namespace qd

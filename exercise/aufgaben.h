@@ -7,6 +7,7 @@
 
 #include "exercise/Aufgabe.h"
 #include "base/PaintSurface.h"
+#include "exercise/Spoken.h"
 #include "exercise/TLabel.h"
 
 #include <QDialog>
@@ -45,6 +46,8 @@ public:
     TLabel* ErgebnisLabel;
     TLabel* ZeitLabel;
     PaintSurface* Image1;
+    // What the screen reader is told to speak: the task, the feedback, the score, the summary.
+    SpokenNote* Ansage;
 
     std::unique_ptr<TTimer> Timer1Owner;
     TTimer& Timer1;
@@ -82,10 +85,19 @@ public:
     void DrawGeo();
     RewardAnimation& Reward();
 
+    // Speech for a screen reader, gathered during one step (an answer, a new exercise) and said at
+    // once, so that no part cuts off the one before.
+    void Speak(const QString& text);
+    void SpeakPending();
+    void DropUnsaidSpeech() { pendingSpeech.clear(); }
+    // The task of the exercise on screen: the texts of the question labels shown, top to bottom.
+    QString TaskText() const;
+
     // Called by the system's show and expose events; tests count on it.
     int PaintCount() const { return paintCount; }
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -109,6 +121,7 @@ private:
     int paintCount = 0;
     bool exposeWatched = false;
     std::unique_ptr<RewardAnimation> reward;
+    QStringList pendingSpeech;
 };
 
 } // namespace qd

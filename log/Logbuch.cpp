@@ -8,9 +8,11 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QFontMetrics>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -47,8 +49,9 @@ void AppendDateKey(std::string& out, std::string_view line)
     out += ' ';
 }
 
-// FromAnsi for many short texts: the decoder is set up once, not for every line.
-QString FromAnsiFast(std::string_view text)
+// FromAnsi for many short texts: the decoder is set up once, not for every line, and `out` is
+// reused, so that converting a line allocates nothing once `out` has grown to the longest line.
+void FromAnsiInto(QString& out, std::string_view text)
 {
     static const std::array<QChar, 256> table = [] {
         std::array<QChar, 256> t;
@@ -58,23 +61,43 @@ QString FromAnsiFast(std::string_view text)
         }
         return t;
     }();
-    QString out(qsizetype(text.size()), Qt::Uninitialized);
+    out.resize(qsizetype(text.size()));
     QChar* to = out.data();
     for (char c : text)
         *to++ = table[static_cast<unsigned char>(c)];
-    return out;
 }
 
-std::string DisplayForm(std::string_view record)
+// Appends the display form of a record: without the time of day (the 8 characters from column 10),
+// with " Note: " and the grade inserted at column 33 (or at the end of a shorter line). The record
+// minus its time of day is read in place, as two pieces of the record.
+void AppendDisplayForm(std::string& out, std::string_view record)
 {
-    std::string s(record);
-    if (s.size() > 9)
-        s.erase(9, 8);   // the time of day
-    if (s.size() > 2) {
-        const std::string grade = GradeForPercent(s.size() > 28 ? s.substr(28, 3) : std::string());
-        s.insert(std::min<size_t>(32, s.size()), " Note: " + grade);
+    const size_t cut = record.size() > 9 ? std::min<size_t>(8, record.size() - 9) : 0;
+    const std::string_view head = record.substr(0, std::min<size_t>(9, record.size()));
+    const std::string_view tail = record.substr(head.size() + cut);
+    const size_t length = head.size() + tail.size();
+    // The part [from, to) of the record without its time of day.
+    auto piece = [&](size_t from, size_t to) {
+        if (from < head.size())
+            out.append(head.substr(from, std::min(to, head.size()) - from));
+        if (to > head.size()) {
+            const size_t at = std::max(from, head.size()) - head.size();
+            out.append(tail.substr(at, to - head.size() - at));
+        }
+    };
+    if (length <= 2) {
+        piece(0, length);
+        return;
     }
-    return s;
+    std::string field;   // at most 3 characters: no allocation
+    if (length > 28)
+        for (size_t i = 28; i < std::min<size_t>(31, length); ++i)
+            field += i < head.size() ? head[i] : tail[i - head.size()];
+    const size_t at = std::min<size_t>(32, length);
+    piece(0, at);
+    out += " Note: ";
+    out += GradeForPercent(field);
+    piece(at, length);
 }
 
 } // namespace
@@ -98,7 +121,8 @@ std::string GradeForPercent(const std::string& fieldText)
     return "6";
 }
 
-std::vector<std::string> LogDisplayLines(const std::vector<std::string>& logLines, const QCollator& collator)
+void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& collator, std::string& text,
+                    std::vector<uint32_t>& starts)
 {
     const size_t n = logLines.size();
     std::vector<std::string_view> lines;
@@ -115,34 +139,89 @@ std::vector<std::string> LogDisplayLines(const std::vector<std::string>& logLine
     std::vector<QCollatorSortKey> keys;
     keys.reserve(n);
     std::string sortLine;
+    QString sortText;
     for (std::string_view line : lines) {
         const std::string_view title = Title(line);
         sortLine.assign(title);
-        sortLine += SpaceString(static_cast<int32_t>(titleWidth - title.size()));
+        sortLine.append(titleWidth - std::min(titleWidth, title.size()), ' ');
         AppendDateKey(sortLine, line);
         sortLine.append(line);
-        keys.push_back(collator.sortKey(FromAnsiFast(sortLine)));
+        FromAnsiInto(sortText, sortLine);
+        keys.push_back(collator.sortKey(sortText));
     }
 
     // A stable sort and keeping the first of equal neighbours gives what inserting the lines one by
     // one in file order into a sorted list without duplicates gives.
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t(0));
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), uint32_t(0));
     std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+                     [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
     order.erase(std::unique(order.begin(), order.end(),
-                            [&](size_t a, size_t b) { return keys[a].compare(keys[b]) == 0; }),
+                            [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) == 0; }),
                 order.end());
+    keys = {};
 
-    std::vector<std::string> out;
-    out.reserve(order.size() * 2);
+    text.clear();
+    text.reserve(order.size() * (longest + 16));
+    starts.clear();
+    starts.reserve(order.size() + 8);
     for (size_t k = 0; k < order.size(); ++k) {
         const std::string_view line = lines[order[k]];
         if (k > 0 && !SamePaddedTitle(Title(lines[order[k - 1]]), Title(line)))
-            out.emplace_back();   // the separator: W blanks, whose removal leaves nothing
-        out.push_back(DisplayForm(line));
+            starts.push_back(uint32_t(text.size()));   // the separator: W blanks, whose removal leaves nothing
+        starts.push_back(uint32_t(text.size()));
+        AppendDisplayForm(text, line);
     }
+    starts.push_back(uint32_t(text.size()));
+}
+
+std::vector<std::string> LogDisplayLines(const std::vector<std::string>& logLines, const QCollator& collator)
+{
+    std::string text;
+    std::vector<uint32_t> starts;
+    LogDisplayText(logLines, collator, text, starts);
+    std::vector<std::string> out;
+    out.reserve(starts.size() - 1);
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+        out.emplace_back(text, starts[i], starts[i + 1] - starts[i]);
     return out;
+}
+
+void LogLinesModel::SetLines(std::string newText, std::vector<uint32_t> newStarts, QSize newRowSize)
+{
+    beginResetModel();
+    text = std::move(newText);
+    starts = newStarts.empty() ? std::vector<uint32_t>{0} : std::move(newStarts);
+    rowSize = newRowSize;
+    endResetModel();
+}
+
+std::string_view LogLinesModel::Line(int row) const
+{
+    return std::string_view(text).substr(starts[size_t(row)], starts[size_t(row) + 1] - starts[size_t(row)]);
+}
+
+int LogLinesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(starts.size() - 1);
+}
+
+QVariant LogLinesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole: {
+        QString line;
+        FromAnsiInto(line, Line(index.row()));
+        return line;
+    }
+    case Qt::SizeHintRole:
+        return rowSize.isValid() ? QVariant(rowSize) : QVariant();
+    default:
+        return {};
+    }
 }
 
 TLogbuch::TLogbuch(QWidget* parent) : QDialog(parent)
@@ -160,8 +239,10 @@ TLogbuch::TLogbuch(QWidget* parent) : QDialog(parent)
     move(192, 116);
     resize(kDesignWidth, kDesignHeight);   // corrected to the outer size once the frame is known
 
-    Memo1 = new QPlainTextEdit(this);
+    Memo1 = new QListView(this);
     Memo1->setObjectName("Memo1");
+    rows = new LogLinesModel(this);
+    Memo1->setModel(rows);
     Memo1->setGeometry(7, 7, 462, 208);
     Memo1->setAccessibleName(FromAnsi("\xDC" "bungsprotokoll"));
     Button1 = new QPushButton(FromAnsi("Schlie\xDF" "en"), this);
@@ -182,9 +263,14 @@ void TLogbuch::FormCreate()
     mono.setStyleHint(QFont::TypeWriter);
     mono.setPixelSize(11);       // 8 points
     Memo1->setFont(mono);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setReadOnly(true);
-    Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // One row a line, never wrapped nor shortened; all rows alike, so that only the rows in sight are
+    // laid out and drawn, however long the log.
+    Memo1->setUniformItemSizes(true);
+    Memo1->setWordWrap(false);
+    Memo1->setTextElideMode(Qt::ElideNone);
+    Memo1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Memo1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Memo1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     Memo1->installEventFilter(this);
 
     const QSize outer = frameGeometry().size();
@@ -218,6 +304,12 @@ bool TLogbuch::Memo1KeyPress(const QString& text, int key)
     // Characters (Enter and Backspace included) go nowhere; moving and copying keys still work.
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Backspace)
         return true;
+    // Left and right move the view across the lines, as in a text.
+    if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        Memo1->horizontalScrollBar()->triggerAction(key == Qt::Key_Left ? QAbstractSlider::SliderSingleStepSub
+                                                                        : QAbstractSlider::SliderSingleStepAdd);
+        return true;
+    }
     return !text.isEmpty() && text.at(0) >= QChar(' ');
 }
 
@@ -226,32 +318,43 @@ void TLogbuch::ShowLogFile(const std::string& fileName) { ShowLogFile(LogFolder,
 void TLogbuch::ShowLogFile(const std::string& folder, const std::string& fileName)
 {
     setWindowTitle(FromAnsi(fileName));
-    std::vector<std::string> lines;
-    ReadLogLines(folder, fileName, lines);
+    std::vector<std::string> logLines;
+    ReadLogLines(folder, fileName, logLines);
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 
     std::string text;
-    const std::vector<std::string> shown = LogDisplayLines(lines, collator);
-    for (size_t i = 0; i < shown.size(); ++i) {
-        if (i > 0)
-            text += '\n';
-        // Control bytes (only in a damaged log) would break lines in the text area.
-        for (char c : shown[i])
-            text += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    std::vector<uint32_t> starts;
+    LogDisplayText(logLines, collator, text, starts);
+    logLines = {};
+    // Control bytes (only in a damaged log) are shown as "?".
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20)
+            c = '?';
+
+    // Every row is as wide as the longest line, so the view can scroll to the end of any line.
+    size_t longest = 0;
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+        if (starts[i + 1] - starts[i] > starts[longest + 1] - starts[longest])
+            longest = i;
+    QSize rowSize;
+    if (starts.size() > 1) {
+        QString widest;
+        FromAnsiInto(widest, std::string_view(text).substr(starts[longest], starts[longest + 1] - starts[longest]));
+        const QFontMetrics metrics(Memo1->font());
+        const int margin = Memo1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Memo1) + 1;
+        rowSize = QSize(metrics.horizontalAdvance(widest) + 2 * margin + 1, metrics.height() + 2);
     }
-    Memo1->setPlainText(FromAnsi(text));
+    rows->SetLines(std::move(text), std::move(starts), rowSize);
 }
 
 std::vector<std::string> TLogbuch::ShownLines() const
 {
-    std::vector<std::string> lines;
-    const QString text = Memo1->toPlainText();
-    if (text.isEmpty() && Memo1->document()->blockCount() <= 1)
-        return lines;
-    for (const QString& line : text.split(QChar('\n')))
-        lines.push_back(ToAnsi(line));
-    return lines;
+    std::vector<std::string> shown;
+    shown.reserve(size_t(rows->rowCount()));
+    for (int row = 0; row < rows->rowCount(); ++row)
+        shown.push_back(ToAnsi(rows->data(rows->index(row), Qt::DisplayRole).toString()));
+    return shown;
 }
 
 bool TLogbuch::event(QEvent* e)

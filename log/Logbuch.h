@@ -7,12 +7,16 @@
 //
 // The table itself is built by LogDisplayLines, a plain function that needs no window.
 
+#include <QAbstractListModel>
 #include <QDialog>
+#include <QSize>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QCollator;
-class QPlainTextEdit;
+class QListView;
 class QPushButton;
 
 namespace qd {
@@ -35,12 +39,39 @@ inline constexpr size_t MaxViewLineLength = 255;
 // one block of their own, before all others. Sorting is n log n.
 std::vector<std::string> LogDisplayLines(const std::vector<std::string>& logLines, const QCollator& collator);
 
+// The same lines written one after the other into `text`, line i being text[starts[i], starts[i+1]);
+// `starts` gets one entry more than there are lines. No allocation per line.
+void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& collator, std::string& text,
+                    std::vector<uint32_t>& starts);
+
+// The viewer's lines as a list for the text area. They are kept as one Windows-1252 text; a line
+// becomes a QString only when the view asks for it, which it does for the lines in sight. Every row
+// reports the size of the widest line, so that the view lays out nothing and scrolls the whole width.
+class LogLinesModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // Takes the lines (as LogDisplayText gives them) and the size each row is drawn in.
+    void SetLines(std::string text, std::vector<uint32_t> starts, QSize rowSize);
+    std::string_view Line(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::string text;
+    std::vector<uint32_t> starts{0};
+    QSize rowSize;
+};
+
 class TLogbuch : public QDialog {
     Q_OBJECT
 public:
     explicit TLogbuch(QWidget* parent = nullptr);
 
-    QPlainTextEdit* Memo1;
+    // The text area: a read-only list of the lines, one row each, drawn in a fixed-pitch font.
+    QListView* Memo1;
     QPushButton* Button1;
 
     // Fills the window with the log of that name in the configured log folder; does not show it.
@@ -65,6 +96,7 @@ private:
     bool Memo1KeyDown(int key);
     bool Memo1KeyPress(const QString& text, int key);
 
+    LogLinesModel* rows;
     bool outerSizeSet = false;
 };
 

@@ -27,13 +27,14 @@ bool TwoDigits(const std::string& s, size_t at, int& value)
     return true;
 }
 
-// A number right-aligned in `width` places: blanks, then at least one digit, nothing else.
+// A number right-aligned in `width` places as printf writes it: blanks, then digits without a leading
+// zero (a lone 0 aside), nothing else.
 bool RightAligned(const std::string& s, size_t at, size_t width, int& value)
 {
     size_t i = at;
     while (i < at + width && s[i] == ' ')
         ++i;
-    if (i == at + width)
+    if (i == at + width || (s[i] == '0' && i + 1 < at + width))
         return false;
     value = 0;
     for (; i < at + width; ++i) {

@@ -33,7 +33,8 @@ struct SeriesEntry {
 inline constexpr size_t MaxRecordLength = 255;
 
 // Reads one log line written by SeriesRecord: "dd.mm.yy hh:nn:ss" " %2d ok  " "%2d falsch  " "%3d% "
-// "%5.2f sec  " title, the decimal separator "," or ".". False for anything else: a torn or
+// "%5.2f sec  " title, the decimal separator "," or ".", each number exactly as printf writes it, so
+// that SeriesRecord gives the line back from what is read. False for anything else: a torn or
 // cut line, a date or time that does not exist, a percentage that does not follow from the counts,
 // control bytes, no title, a line longer than MaxRecordLength.
 bool ParseSeriesRecord(const std::string& line, SeriesEntry& entry);

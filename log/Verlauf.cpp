@@ -7,6 +7,7 @@
 #include "log/LogFile.h"
 #include "log/PracticeLog.h"
 
+#include <QAccessibleWidget>
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <QValueAxis>
 #include <QtCharts/QChartView>
 #include <cmath>
+#include <mutex>
 #include <sys/stat.h>
 
 namespace qd {
@@ -40,6 +42,15 @@ const QColor kModeColours[] = {
 QColor ModeColour(int index)
 {
     return kModeColours[size_t(index) % (sizeof kModeColours / sizeof kModeColours[0])];
+}
+
+// For assistive technology a chart view is a chart: its name says which, its description what it
+// shows (the text of DescribeProgress).
+QAccessibleInterface* AccessibleChart(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("QChartView") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Chart);
+    return nullptr;
 }
 
 QChart* MakeChart(const QString& title)
@@ -119,6 +130,8 @@ QString WithSuffix(QString path, const QString& suffix)
 
 TVerlauf::TVerlauf(QWidget* parent) : QDialog(parent)
 {
+    static std::once_flag registered;
+    std::call_once(registered, [] { QAccessible::installFactory(AccessibleChart); });
     setObjectName("Verlauf");
     setWindowTitle("Verlauf");
     setWindowIcon(ProgramIcon());

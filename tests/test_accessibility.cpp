@@ -6,8 +6,10 @@
 #include "app/Main.h"
 #include "base/Canvas.h"
 #include "log/Logbuch.h"
+#include "log/Verlauf.h"
 
 #include <QAccessible>
+#include <QChartView>
 #include <QApplication>
 #include <QKeySequence>
 #include <QWindow>
@@ -51,6 +53,50 @@ protected:
 
     QString DrawingDescription() { return Of(form->PaintBox1)->text(QAccessible::Description); }
     QString ScoreDescription() { return Of(form->Image1)->text(QAccessible::Description); }
+};
+
+// What a screen reader is told to speak, note by note, in a window that is active as on a desktop.
+class Speech : public SeriesFixture {
+protected:
+    QStringList notes;
+
+    void SetUp() override
+    {
+        SeriesFixture::SetUp();
+        QObject::connect(form->Ansage, &SpokenNote::spoken, [this](const QString& t) { notes << t; });
+    }
+
+    void OpenActive(int mode)
+    {
+        Aufgabe.Mode = mode;
+        form->WindowInit();
+        form->SetCaption(ModeTitle(mode));
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !notes.isEmpty(); }, 2000)) << "the first task";
+    }
+
+    // The task as the child sees it, from what the exercise drew (letter, degrees).
+    QString ExpectedTask() const
+    {
+        const QString letter = SymbolText(FromAnsi(form->Label1->Caption()));
+        switch (Aufgabe.Mode) {
+        case ModeGreek:
+            return QString::fromUtf8("Wie heißt dieser Buchstabe? ") + letter;
+        case ModeSetSquare:
+            return QString::fromUtf8("Wie viele Grad misst der rote Winkel? °");
+        case ModeFalseKinds:
+            return "Eine der Winkelarten gibt es nicht. Klicke auf die falsche Winkelart!";
+        case ModeEstimate:
+            return QString::fromUtf8("Wie groß schätzt du diesen Winkel? Du hast vier Versuche!");
+        default:   // the kinds of angle: drawn, or given in degrees
+            return form->S.AngleDrawn ? letter + " ist ein ... Winkel."
+                                      : letter + QString::fromUtf8(" = %1° ist ein ... Winkel.").arg(form->S.Angle);
+        }
+    }
+    QString Score() const { return ScoreText(form->S.RightCount, form->S.WrongCount); }
+    QString Feedback() const { return form->ActionLabel->text(); }
 };
 
 TEST_F(Accessibility, EveryModeNamesEveryControlAndDescribesTheDrawing)
@@ -108,6 +154,143 @@ TEST_F(Accessibility, ScoreBarSaysTheCountsAndFeedbackIsAnnounced)
     EXPECT_TRUE(std::find(FailureWords.begin(), FailureWords.end(), ToAnsi(announced.last())) != FailureWords.end());
 }
 
+TEST_F(Speech, EveryModeSpeaksItsTaskOnOpeningAndThePraiseScoreAndNextTaskAfterARightAnswer)
+{
+    for (int mode : {ModeGreek, ModeKindsDrawn, ModeKindsNumeric, ModeKindsMixed, ModeSetSquare, ModeFalseKinds,
+                     ModeEstimate}) {
+        SCOPED_TRACE(mode);
+        notes.clear();
+        OpenActive(mode);
+        EXPECT_EQ(notes, QStringList{ExpectedTask()}) << "the task, once, as the window opens";
+        for (int round = 0; round < 3; ++round) {
+            AnswerRight();
+            ASSERT_EQ(notes.size(), 2 + round) << "one note per answer";
+            const QString praise = Feedback();
+            EXPECT_TRUE(std::find(PraiseWords.begin(), PraiseWords.end(), ToAnsi(praise)) != PraiseWords.end())
+                << praise.toStdString();
+            EXPECT_EQ(notes.last(), praise + " " + Score() + " " + ExpectedTask());
+        }
+        form->close();
+    }
+}
+
+TEST_F(Speech, AWrongAnswerIsHeardBeforeItsBoxAndTheBoxIsReadWithoutAccessKeys)
+{
+    // In "falsche Winkelarten" the message names the invented kind with its access-key mark.
+    QStringList heardWhenTheBoxCame;
+    SetMessageHandler([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        heardWhenTheBoxCame = notes;
+    });
+    OpenActive(ModeFalseKinds);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        AnswerWrong();
+        ASSERT_EQ(boxes.size(), size_t(attempt));
+        ASSERT_EQ(heardWhenTheBoxCame.size(), 1 + attempt) << "the failure word before the box";
+        EXPECT_EQ(heardWhenTheBoxCame.last(), Feedback() + " " + Score());
+        EXPECT_TRUE(std::find(FailureWords.begin(), FailureWords.end(), ToAnsi(Feedback())) != FailureWords.end());
+        EXPECT_EQ(notes.size(), heardWhenTheBoxCame.size()) << "the exercise stays: no task again";
+    }
+    EXPECT_EQ(Score(), QString::fromUtf8("Richtige Lösungen: 0, Falsche Lösungen: 1"));
+
+    const MessageBoxRequest& box = boxes.back();
+    const QString plural = FromAnsi(PluralForm(Aufgabe.Answer));
+    ASSERT_TRUE(plural.contains('&'));
+    EXPECT_TRUE(box.text.startsWith("\"" + plural + "\"  Winkel gibt es nicht!")) << "shown as designed";
+    QString unmarked = plural;
+    unmarked.remove('&');
+    EXPECT_EQ(box.spoken, "\"" + unmarked + "\" Winkel gibt es nicht! \"falsche Winkelarten\"");
+}
+
+TEST_F(Speech, TheSummaryIsSpokenAsItAppears)
+{
+    OpenActive(ModeKindsNumeric);
+    AnswerRight();
+    AnswerWrong();
+    AnswerRight();
+    notes.clear();
+    QTest::keyClick(form->BEnde, Qt::Key_Space);
+    ASSERT_TRUE(SummaryShown());
+    ASSERT_EQ(notes.size(), 1);
+    const QString summary = notes.last();
+    EXPECT_TRUE(summary.startsWith("\"Winkelarten (numerisch)\" So hast du am ")) << summary.toStdString();
+    for (const char* line : {" 1 richtig gelöste Aufgaben 1 falsch gelöste Aufgaben ", " sec durchschnittliche Bedenkzeit"})
+        EXPECT_TRUE(summary.contains(QString::fromUtf8(line))) << summary.toStdString();
+    EXPECT_EQ(summary, SpeakableText(form->BilanzTitel->text() + " " + form->BilanzText->text()));
+}
+
+TEST_F(Speech, WhatComesWhileTheWindowIsNotActiveFollowsItsActivation)
+{
+    OpenActive(ModeKindsDrawn);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    AnswerRight();
+    QTest::qWait(20);
+    EXPECT_EQ(notes.size(), 1) << "nothing said to a window the screen reader is not in";
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes.size() == 2; }, 2000));
+    EXPECT_EQ(notes.last(), Feedback() + " " + Score() + " " + ExpectedTask());
+
+    // Answers given while the window stays inactive (a test or a script drives it) do not pile up:
+    // on activation only the last answer's speech comes.
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    for (int i = 0; i < 5; ++i)
+        AnswerRight();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notes.size() == 3; }, 2000));
+    QTest::qWait(20);
+    EXPECT_EQ(notes.size(), 3);
+    EXPECT_EQ(notes.last(), Feedback() + " " + Score() + " " + ExpectedTask());
+}
+
+TEST(SpokenText, AccessKeyMarksAndLineBreaksAreNotSpoken)
+{
+    const struct { const char* shown; const char* heard; } cases[] = {
+        {"Schie&fe  Winkel gibt es nicht!", "Schiefe Winkel gibt es nicht!"},
+        {"über&spitzer", "überspitzer"},
+        {"&Ende", "Ende"},
+        {"Salz && Pfeffer", "Salz & Pfeffer"},
+        {"am Ende&", "am Ende"},
+        {"Wie heißt dieser\nBuchstabe?", "Wie heißt dieser Buchstabe?"},
+        {"\nDas war leider falsch!\n\nVersuche", "Das war leider falsch! Versuche"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpeakableText(QString::fromUtf8(c.shown)), QString::fromUtf8(c.heard)) << c.shown;
+}
+
+TEST_F(Speech, HiddenControlsSendNothingAScreenReaderReads)
+{
+    // In the button modes the hidden answer field carries the clicked caption, "&rechter" and the like.
+    OpenActive(ModeFalseKinds);
+    ASSERT_FALSE(form->Edit1->isVisible());
+    const struct { QAccessible::Event type; bool heardWhenHidden; } cases[] = {
+        {QAccessible::NameChanged, false},   {QAccessible::TextUpdated, false},
+        {QAccessible::TextInserted, false},  {QAccessible::TextSelectionChanged, false},
+        {QAccessible::TextCaretMoved, false}, {QAccessible::ValueChanged, false},
+        {QAccessible::ObjectHide, true},     {QAccessible::ObjectDestroyed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(PassedToScreenReader(QAccessibleEvent(form->Edit1, c.type)), c.heardWhenHidden);
+        EXPECT_TRUE(PassedToScreenReader(QAccessibleEvent(form->BEnde, c.type))) << "a shown control";
+    }
+    // The spoken note is never on screen, yet it is what speaks.
+    ASSERT_FALSE(form->Ansage->isVisible());
+    EXPECT_TRUE(PassedToScreenReader(QAccessibleEvent(form->Ansage, QAccessible::NameChanged)));
+    EXPECT_TRUE(PassedToScreenReader(QAccessibleEvent(form->Ansage, QAccessible::ObjectShow)));
+    QAccessibleInterface* note = Of(form->Ansage);
+    EXPECT_EQ(note->role(), QAccessible::Notification);
+    EXPECT_EQ(note->text(QAccessible::Name), notes.last());
+    EXPECT_EQ(form->Ansage->focusPolicy(), Qt::NoFocus) << "the tab order stays as it is";
+}
+
 TEST_F(Accessibility, EstimateOverlayIsDescribed)
 {
     Open(ModeEstimate);
@@ -136,7 +319,7 @@ TEST_F(Accessibility, MixedModeDescriptionFollowsTheClearedDrawing)
     EXPECT_TRUE(sawDrawn && sawNumeric);
 }
 
-TEST(AccessibilityOtherWindows, TitleWindowAndLogViewerAreNamedAndHaveTheProgramIcon)
+TEST(AccessibilityOtherWindows, TitleLogAndProgressWindowsAreNamedAndHaveTheProgramIcon)
 {
     TTitelBild t(true);
     t.show();
@@ -156,6 +339,28 @@ TEST(AccessibilityOtherWindows, TitleWindowAndLogViewerAreNamedAndHaveTheProgram
     ExpectNamesEverywhere(Of(&log), &named);
     EXPECT_GE(named, 3) << "window, text area, button";
     EXPECT_EQ(log.windowIcon().cacheKey(), t.windowIcon().cacheKey()) << "the same picture";
+
+    // The progress window, with two modes and a damaged line, and empty: its two charts are charts
+    // for a screen reader, the upper one with the text of what it shows.
+    for (bool empty : {false, true}) {
+        TVerlauf progress;
+        if (!empty)
+            progress.ShowLines({"01.12.26 17:05:41 12 ok   3 falsch   80%  4,57 sec  Griechische Buchstaben",
+                                "02.12.26 17:05:41  5 ok   0 falsch  100%  3,00 sec  Winkel sch\xE4tzen", "torn"});
+        progress.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+        named = 0;
+        ExpectNamesEverywhere(Of(&progress), &named);
+        EXPECT_GE(named, 11) << "window, two choices with their labels, the note, two charts, three buttons";
+        for (QChartView* chart : {progress.PercentView, progress.TimeView})
+            EXPECT_EQ(Of(chart)->role(), QAccessible::Chart);
+        EXPECT_EQ(Of(progress.PercentView)->text(QAccessible::Description),
+                  empty ? QString::fromUtf8("Noch keine Übungsreihen im Protokoll.")
+                        : QString::fromUtf8("Griechische Buchstaben: 1 Übungsreihe, zuerst 80 %, zuletzt 80 %, im "
+                                            "Mittel 80 % richtig. Winkel schätzen: 1 Übungsreihe, zuerst 100 %, "
+                                            "zuletzt 100 %, im Mittel 100 % richtig."));
+        EXPECT_EQ(progress.windowIcon().cacheKey(), t.windowIcon().cacheKey());
+    }
 }
 
 // --- keyboard only -------------------------------------------------------------------------------

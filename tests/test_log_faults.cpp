@@ -10,6 +10,7 @@
 //
 // Then the same faults under a series played through the exercise window: the summary stands, the
 // next series is logged once the fault is gone, and the earlier records are still all there.
+#include "ChildProcess.h"
 #include "SeriesFixture.h"
 #include "fuzz/Scratch.h"
 
@@ -165,17 +166,7 @@ int InChild(bool asNobody, const std::function<void()>& prepareInChild, const st
     }
     if (pid < 0)
         return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return Hung;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    return test::WaitForChild(pid, Hung);
 }
 
 class LogFaults : public ::testing::Test {

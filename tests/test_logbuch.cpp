@@ -13,7 +13,8 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -313,8 +314,9 @@ TEST(LogViewerWindow, LayoutAsDesignedAndFollowingTheSize)
     EXPECT_EQ(viewer.Button1->geometry(), QRect(265, 274, 65, 20));
     EXPECT_EQ(viewer.Button1->text(), QString::fromUtf8("Schließen"));
     EXPECT_TRUE(viewer.Button1->isDefault());
-    EXPECT_TRUE(viewer.Memo1->isReadOnly());
-    EXPECT_EQ(viewer.Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(viewer.Memo1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(viewer.Memo1->wordWrap());
+    EXPECT_EQ(viewer.Memo1->textElideMode(), Qt::ElideNone);
     EXPECT_EQ(viewer.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(viewer.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(viewer.Memo1->font().pixelSize(), 11);
@@ -342,8 +344,9 @@ TEST(LogViewerWindow, ShowLogFileReplacesTheContentsAndNamesTheFile)
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
     EXPECT_EQ(viewer.windowTitle(), "qd.log");
     EXPECT_EQ(viewer.ShownLines(), TableOf(log));
-    EXPECT_EQ(viewer.Memo1->toPlainText().split('\n').size(), 3);
-    EXPECT_TRUE(viewer.Memo1->toPlainText().contains(QString::fromUtf8("Winkel schätzen")));
+    const QAbstractItemModel* rows = viewer.Memo1->model();
+    ASSERT_EQ(rows->rowCount(), 3);
+    EXPECT_TRUE(rows->index(2, 0).data().toString().endsWith(QString::fromUtf8("Winkel schätzen")));
 
     WriteLog(dir, {log[1]});
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
@@ -364,7 +367,7 @@ TEST(LogViewerWindow, KeysInTheTextAreaAndTheButton)
     WriteLog(dir, {Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch)});
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
-    const QString before = viewer.Memo1->toPlainText();
+    const std::vector<std::string> before = viewer.ShownLines();
 
     viewer.show();
     QApplication::processEvents();
@@ -379,11 +382,11 @@ TEST(LogViewerWindow, KeysInTheTextAreaAndTheButton)
                              {int(Qt::Key_Space), QString(" ")}}) {
         Press(viewer.Memo1, key, text);
         EXPECT_TRUE(viewer.isVisible()) << key;
-        EXPECT_EQ(viewer.Memo1->toPlainText(), before) << key;
+        EXPECT_EQ(viewer.ShownLines(), before) << key;
     }
     Press(viewer.Memo1, Qt::Key_Escape);
     EXPECT_FALSE(viewer.isVisible());
-    EXPECT_EQ(viewer.Memo1->toPlainText(), before);   // closing only hides it
+    EXPECT_EQ(viewer.ShownLines(), before);   // closing only hides it
 
     viewer.show();
     QApplication::processEvents();

@@ -84,6 +84,7 @@ TEST(Progress, ReadsWhatTheSummaryWritesAndNothingElse)
         {"hour 24", good.substr(0, 9) + "24" + good.substr(11)},
         {"a letter in a count", good.substr(0, 18) + "1x" + good.substr(20)},
         {"a blank after the digits", good.substr(0, 18) + "1 " + good.substr(20)},
+        {"a leading zero", good.substr(0, 36) + "080" + good.substr(39)},
         {"the time without its separator", good.substr(0, 41) + " 4 57" + good.substr(46)},
         {"longer than any record", good + std::string(MaxRecordLength, 'x')},
         {"only blanks for a title", good.substr(0, 52) + "   "},

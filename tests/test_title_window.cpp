@@ -1,5 +1,5 @@
-// The title window: its menu tree, its place on the screen, the two information dialogs, and the
-// hand-over of each mode to the exercise window.
+// The title window: its menu tree, its place on the screen, the two information dialogs, the
+// hand-over of each mode to the exercise window, and the windows its menu makes when first asked.
 #include "app/Main.h"
 #include "app/Startup.h"
 #include "app/bkg.h"
@@ -7,10 +7,13 @@
 #include "exercise/Aufgabe.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
+#include "log/LogFile.h"
+#include "log/Logbuch.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -198,4 +201,56 @@ TEST(Background, CoversTheScreenShowsTheTitleModallyAndClosesWithIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
     EXPECT_TRUE(modal) << "the title window stands modally on the background";
     EXPECT_FALSE(background.isVisible()) << "the background never stays behind alone";
+}
+
+TEST(ProgramWindows, TheExerciseWindowAndTheLogViewerAreMadeWhenFirstAskedForThenReused)
+{
+    ScreenSizeGuard g({1024, 768});
+    MessageRecorder rec;
+    QTemporaryDir logs;
+    std::string folder = logs.path().toStdString() + "/";
+    std::swap(LogFolder, folder);   // swapped back at the end
+
+    ProgramWindows windows(false, true);
+    EXPECT_EQ(windows.MainWindow(), &windows.TitelBild);
+    EXPECT_EQ(windows.Form2(), nullptr);
+    EXPECT_EQ(windows.Logbuch(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_TRUE(!qobject_cast<TForm2*>(w) && !qobject_cast<TLogbuch*>(w)) << "made before it was asked for";
+
+    // Each time the modal window comes up it is closed again, as the child would.
+    std::vector<QWidget*> opened;
+    auto closeWhenUp = [&] {
+        QTimer::singleShot(0, [&] {
+            opened.push_back(QApplication::activeModalWidget());
+            if (opened.back())
+                opened.back()->close();
+        });
+    };
+    windows.TitelBild.show();
+    for (const char* item : {"greek", "Schaetzen"}) {
+        closeWhenUp();
+        windows.TitelBild.findChild<QAction*>(item)->trigger();
+    }
+    ASSERT_NE(windows.Form2(), nullptr);
+    EXPECT_EQ(opened, (std::vector<QWidget*>{windows.Form2(), windows.Form2()})) << "one exercise window, reused";
+    EXPECT_EQ(windows.Form2()->Caption(), "Winkel sch\xE4tzen");
+    EXPECT_EQ(windows.Logbuch(), nullptr);
+
+    opened.clear();
+    for (int i = 0; i < 2; ++i) {
+        closeWhenUp();
+        windows.TitelBild.Protokoll->trigger();
+    }
+    ASSERT_NE(windows.Logbuch(), nullptr);
+    EXPECT_EQ(opened, (std::vector<QWidget*>{windows.Logbuch(), windows.Logbuch()})) << "one viewer, reused";
+    EXPECT_EQ(windows.Logbuch()->windowTitle(), "qd.log");
+    ASSERT_EQ(rec.boxes.size(), 2u) << "each opening reads the log again";
+    for (const MessageBoxRequest& b : rec.boxes)
+        EXPECT_EQ(b.text, "Keine Protokolldatei vorhanden!");
+    std::swap(LogFolder, folder);
+
+    ProgramWindows background(true, false);
+    ASSERT_NE(background.BackGr, nullptr);
+    EXPECT_EQ(background.MainWindow(), background.BackGr.get());
 }

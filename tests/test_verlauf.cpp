@@ -1,8 +1,9 @@
 // The progress window over real log files: what it shows for the fixture log, for no log and for a
-// very long one, the choices of mode and period, closing, the names a screen reader gets, saving
+// very long one, the choices of mode and period, closing, saving
 // through the file dialog (also over a file that cannot be replaced), and renders for people to look
 // at in build/shots/.
 #include "ProgressFixture.h"
+#include "Shots.h"
 #include "base/Platform.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
@@ -23,6 +24,8 @@
 #include <sys/stat.h>
 
 using namespace qd;
+using qd::test::CountColour;
+using qd::test::ShotPath;
 
 namespace {
 
@@ -72,22 +75,6 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
 };
-
-QString ShotPath(const QString& name)
-{
-    QDir().mkpath(QD_SHOTS_DIR);
-    return QString(QD_SHOTS_DIR) + "/" + name + ".png";
-}
-
-int CountColour(const QImage& img, QRgb colour)
-{
-    int n = 0;
-    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            n += rgb.pixel(x, y) == colour;
-    return n;
-}
 
 } // namespace
 
@@ -156,19 +143,6 @@ TEST_F(VerlaufTest, EscapeAndTheCloseButtonCloseIt)
             QTest::mouseClick(w.CloseButton, Qt::LeftButton);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000)) << how;
     }
-}
-
-TEST_F(VerlaufTest, EveryControlHasAGermanName)
-{
-    ASSERT_TRUE(test::WriteProgressFixture(folder));
-    TVerlauf w;
-    w.ShowLogFile(folder, "qd.log");
-    for (QWidget* c : w.findChildren<QWidget*>()) {
-        if (qobject_cast<QComboBox*>(c) || qobject_cast<QPushButton*>(c) || qobject_cast<QChartView*>(c))
-            EXPECT_FALSE(c->accessibleName().isEmpty()) << c->objectName().toStdString();
-    }
-    EXPECT_EQ(w.PercentView->accessibleDescription(), FromAnsi(DescribeProgress(w.Selected())));
-    EXPECT_TRUE(w.PercentView->accessibleDescription().startsWith("Griechische Buchstaben: 2 "));
 }
 
 TEST_F(VerlaufTest, SavesTheTableAndThePictureThroughTheFileDialog)

@@ -1,6 +1,7 @@
 // Saving a file whole or not at all: a file that cannot be replaced keeps every byte, and no
 // temporary file stays behind, whatever stops the write. Limits and another user's rights are set in
 // a child process, so that they touch nothing else of the test run.
+#include "ChildProcess.h"
 #include "base/WholeFile.h"
 
 #include <QDir>
@@ -8,14 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <grp.h>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace qd;
@@ -49,17 +47,7 @@ int SaveInChild(bool asNobody, const std::function<void()>& limit, const QString
             limit();
         ::_exit(WriteFileWhole(path, bytes) ? Saved : NotSaved);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return Hung;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    return test::WaitForChild(pid, Hung);
 }
 
 } // namespace

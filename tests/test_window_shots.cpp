@@ -2,29 +2,16 @@
 // build/shots/: the first exercise of each mode, an estimate over its angle, every set-square
 // variant. Each render is also checked for what it must show.
 #include "SeriesFixture.h"
+#include "Shots.h"
 
 #include <QDir>
 
 using namespace qd;
+using qd::test::CountColour;
 using qd::test::SeriesFixture;
+using qd::test::ShotPath;
 
 namespace {
-
-QString ShotPath(const QString& name)
-{
-    QDir().mkpath(QD_SHOTS_DIR);
-    return QString(QD_SHOTS_DIR) + "/" + name + ".png";
-}
-
-int CountColour(const QImage& img, QRgb colour)
-{
-    int n = 0;
-    const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y)
-        for (int x = 0; x < rgb.width(); ++x)
-            n += rgb.pixel(x, y) == colour;
-    return n;
-}
 
 class WindowShots : public SeriesFixture, public ::testing::WithParamInterface<int> {};
 

@@ -8,10 +8,13 @@
 #include "log/Ansi.h"
 #include "log/Logbuch.h"
 #include "log/PracticeLog.h"
+#include "log/Progress.h"
+#include "exercise/SeriesRecord.h"
 
 #include <QApplication>
 #include <QCollator>
 #include <QLocale>
+#include <QStringDecoder>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -137,6 +140,46 @@ std::string CheckViewer(const std::string& folder, const std::vector<std::string
     return {};
 }
 
+// The progress chart's reading of the log: every line is a record or counted as damaged; every
+// record is exactly what the summary writes for its numbers; the chart's lines keep to their point
+// budget; the table has one row per record and is UTF-8.
+std::string CheckProgress(const std::vector<std::string>& lines)
+{
+    const ProgressLog log = ReadProgress(lines);
+    if (log.entries.size() + size_t(log.damaged) != lines.size())
+        return "records and damaged lines do not add up to the log's lines";
+    size_t matched = 0;
+    for (const std::string& l : lines) {
+        SeriesEntry e;
+        if (!ParseSeriesRecord(l, e))
+            continue;
+        ++matched;
+        const char separator = l.size() > 43 ? l[43] : ',';
+        if (SeriesRecord(QDateTime(e.date, e.time), e.right, e.wrong, e.Seconds(), e.title, separator) != l)
+            return "a record read back is not what the summary writes for its numbers";
+    }
+    if (matched != log.entries.size())
+        return "reading the log and reading its lines one by one disagree";
+    const QDateTime now(QDate(2026, 12, 7), QTime(12, 0));
+    const ChartData chart = BuildChart(log.entries, ModeTitles(log), 40, now);
+    for (const ModeLine& m : chart.lines)
+        if (m.percent.size() > 42 || m.seconds.size() > 42)
+            return "a chart line holds more points than its budget";
+    if (chart.lastMs - chart.firstMs < qint64(MinAxisDays) * 86400000)
+        return "the time axis is narrower than its least width";
+    const std::string table = ProgressTable(log.entries);
+    size_t rows = 0;
+    for (size_t at = table.find("\r\n"); at != std::string::npos; at = table.find("\r\n", at + 2))
+        ++rows;
+    if (rows != log.entries.size() + 1)
+        return "the table's rows are not the records and the header";
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    utf8(QByteArrayView(table.data(), qsizetype(table.size())));
+    if (utf8.hasError() || !table.starts_with("\xEF\xBB\xBF"))
+        return "the table is no UTF-8 with its byte-order mark";
+    return {};
+}
+
 } // namespace
 
 std::string CheckLogInput(const uint8_t* data, size_t size)
@@ -165,6 +208,8 @@ std::string CheckLogInput(const uint8_t* data, size_t size)
     if (std::string why = CheckDisplay(lines); !why.empty())
         return why;
     if (std::string why = CheckViewer(scratch.path, lines); !why.empty())
+        return why;
+    if (std::string why = CheckProgress(lines); !why.empty())
         return why;
     if (!messages.empty())
         return "reading showed \"" + messages.front() + "\"";
