@@ -12,6 +12,7 @@
 #include <QCollator>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListView>
 #include <QScrollBar>
@@ -444,4 +445,30 @@ TEST(LogViewerWindow, KeysInTheTextAreaAndTheButton)
     QApplication::processEvents();
     viewer.Button1->click();
     EXPECT_FALSE(viewer.isVisible());
+}
+
+TEST(LogViewerWindow, TheWidestLineCanBeScrolledIntoViewAlsoByTheArrowKeys)
+{
+    QTemporaryDir dir;
+    const std::string longTitle = "Winkel mit dem Geodreieck ablesen und noch viel mehr dazu, bis es breit ist";
+    WriteLog(dir, {Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch), Rec(2, 1, 2026, 8, 0, 3, 1, longTitle)});
+    TLogbuch viewer;
+    viewer.ShowLogFile(FolderOf(dir), "qd.log");
+    viewer.show();
+    QApplication::processEvents();
+    QScrollBar* bar = viewer.Memo1->horizontalScrollBar();
+    const QString widest = FromAnsi(viewer.ShownLines().back());
+    ASSERT_TRUE(widest.endsWith(FromAnsi(longTitle)));
+    EXPECT_GE(bar->maximum() + viewer.Memo1->viewport()->width(),
+              QFontMetrics(viewer.Memo1->font()).horizontalAdvance(widest))
+        << "the end of the widest line lies within the scroll range";
+
+    viewer.Memo1->setFocus();
+    Press(viewer.Memo1, Qt::Key_Right);
+    Press(viewer.Memo1, Qt::Key_Right);
+    const int moved = bar->value();
+    EXPECT_GT(moved, 0);
+    Press(viewer.Memo1, Qt::Key_Left);
+    EXPECT_LT(bar->value(), moved);
+    EXPECT_TRUE(viewer.isVisible());
 }
