@@ -1,12 +1,16 @@
 // The log viewer on large logs of the seven modes. The table alone (reading order, sorting under the
 // locale's collation, duplicates, blocks and grades; arg 0: German collation, 1: the system's
 // locale), and the whole filling of the window from the file as the menu item does it, for 100 and
-// for 100,000 records: the difference of the two is what a large log costs the child.
+// for 100,000 records: the difference of the two is what a large log costs the child; and a page
+// of scrolling through 100,000 records.
 #include "log/Logbuch.h"
 #include "log/PracticeLog.h"
 #include "tools/SampleLog.h"
 
+#include <QApplication>
 #include <QCollator>
+#include <QListView>
+#include <QScrollBar>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -55,5 +59,28 @@ void BM_ShowLogFile(benchmark::State& state)
         viewer.ShowLogFile(folder, "qd.log");
 }
 BENCHMARK(BM_ShowLogFile)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+namespace {
+
+// One page down in the viewer showing 100,000 records, drawn at once: what each step of scrolling
+// costs (a frame is 16 ms).
+void BM_ScrollLogViewer100k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    WriteSampleLog(dir, 100000);
+    qd::TLogbuch viewer;
+    viewer.ShowLogFile(QFile::encodeName(dir.path()).toStdString() + "/", "qd.log");
+    viewer.show();
+    QApplication::processEvents();
+    QScrollBar* bar = viewer.Memo1->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + bar->pageStep() >= bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        viewer.Memo1->viewport()->repaint();
+    }
+    state.counters["rows"] = double(viewer.Memo1->model()->rowCount());
+}
+BENCHMARK(BM_ScrollLogViewer100k)->Unit(benchmark::kMillisecond);
 
 } // namespace

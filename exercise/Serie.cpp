@@ -62,6 +62,8 @@ void TForm2::NeueAufgabe()
         PlaceSetSquareExercise();
     if (m == ModeEstimate)
         PlaceEstimateButtons();
+    if (m == ModeFalseKinds)
+        DealFalseKinds();
     if (S.TypedAnswer) {
         Aufgabe.Answer = Aufgabe.Key;
         Edit1->clear();
@@ -131,21 +133,18 @@ void TForm2::MakeExercise(int m)
     }
     case ModeFalseKinds: {
         S.TypedAnswer = false;
-        // The captions are dealt and shuffled as text and given to the buttons once at the end: every
-        // caption a button takes is announced to assistive technology, and hundreds of passing ones
-        // would keep a screen reader busy long after the exercise is on screen.
-        std::array<std::string, 6> captions;
-        std::copy(KindCaptions.begin(), KindCaptions.end(), captions.begin());
+        // The captions and places are dealt here and given to the buttons once, after the last pass
+        // of the repetition loop (DealFalseKinds): every caption a button takes is announced to
+        // assistive technology, and passing ones would keep a screen reader busy long after the
+        // exercise is on screen.
+        std::copy(KindCaptions.begin(), KindCaptions.end(), dealtCaptions.begin());
         const int k = RandomRange(1, 12);
         Aufgabe.Key = Aufgabe.Answer = FalseKinds[k - 1];
-        captions[RandomRange(1, 6) - 1] = Aufgabe.Answer;
+        dealtCaptions[RandomRange(1, 6) - 1] = Aufgabe.Answer;
         for (int pass = 0; pass < 100; ++pass)
             for (int i = 0; i < 5; ++i)
                 if (RandomReal() < 0.5)
-                    std::swap(captions[i], captions[i + 1]);
-        for (int i = 1; i <= 6; ++i)
-            if (QPushButton* b = AnswerButton(i))
-                b->setText(FromAnsi(captions[i - 1]));
+                    std::swap(dealtCaptions[i], dealtCaptions[i + 1]);
         Label1->SetFontPixels(Label3->FontName(), Label3->FontPixels());
         const std::string one = "Eine der Winkelarten gibt es nicht.";
         Label1->SetCaption(one);
@@ -160,12 +159,11 @@ void TForm2::MakeExercise(int m)
         // drawn before the top one, as separate statements: the order of a call's arguments is the
         // compiler's choice, and a seeded series must come out the same with every compiler.
         static const int tops[3] = {100, 181, 262};
-        for (int i = 1; i <= 6; ++i)
-            if (QPushButton* b = AnswerButton(i)) {
-                const int left = (i <= 3 ? 15 : 215) + RandomRange(0, 139);
-                const int top = tops[(i - 1) % 3] + RandomRange(0, 59);
-                b->move(left, top);
-            }
+        for (int i = 0; i < 6; ++i) {
+            const int left = (i < 3 ? 15 : 215) + RandomRange(0, 139);
+            const int top = tops[i % 3] + RandomRange(0, 59);
+            dealtPlaces[i] = QPoint(left, top);
+        }
         break;
     }
     case ModeEstimate: {
@@ -203,6 +201,15 @@ void TForm2::PlaceSetSquareExercise()
     Label1->move(Edit1->x() + Edit1->width() + 5, Label1->y());
     BOk->move(GroupBox1->width() - 100, GroupBox1->height() - 80);
     BEnde->move(GroupBox1->width() - 100, GroupBox1->height() - 40);
+}
+
+void TForm2::DealFalseKinds()
+{
+    for (int i = 1; i <= 6; ++i)
+        if (QPushButton* b = AnswerButton(i)) {
+            b->setText(FromAnsi(dealtCaptions[i - 1]));
+            b->move(dealtPlaces[i - 1]);
+        }
 }
 
 void TForm2::PlaceEstimateButtons()

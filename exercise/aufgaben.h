@@ -14,7 +14,9 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <array>
 #include <functional>
+#include <string>
 #include <memory>
 
 namespace qd {
@@ -109,6 +111,7 @@ private:
     void MakeExercise(int mode);
     void PlaceSetSquareExercise();
     void PlaceEstimateButtons();
+    void DealFalseKinds();
     bool Edit1KeyPress(QKeyEvent* event);
     void SetOuterSize(int width, int height);
     void SetUpAccessibility();
@@ -122,6 +125,9 @@ private:
     bool exposeWatched = false;
     std::unique_ptr<RewardAnimation> reward;
     QStringList pendingSpeech;
+    // Mode 106: the captions and places of the six answer buttons, as the exercise dealt them.
+    std::array<std::string, 6> dealtCaptions;
+    std::array<QPoint, 6> dealtPlaces;
 };
 
 } // namespace qd

@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <optional>
+#include <unordered_map>
 #include <string_view>
 
 namespace qd {
@@ -67,6 +69,26 @@ void FromAnsiInto(QString& out, std::string_view text)
         *to++ = table[static_cast<unsigned char>(c)];
 }
 
+// GradeForPercent without copying: the grade for the first 3 characters of `field`.
+std::string_view GradeText(std::string_view field)
+{
+    field = field.substr(0, 3);
+    if (field == "   ")
+        return "  ";
+    if (field == "100")
+        return "1+";
+    static constexpr struct { std::string_view from, grade; } rules[] = {
+        {" 94", "1 "}, {" 90", "2+"}, {" 87", "2 "}, {" 84", "2-"}, {" 79", "3+"}, {" 75", "3 "},
+        {" 68", "3-"}, {" 64", "4+"}, {" 58", "4 "}, {" 50", "4-"}, {" 44", "5+"}, {" 40", "5 "},
+        {" 30", "5-"},
+    };
+    // Bytes compare as unsigned values, a proper beginning being the smaller.
+    for (const auto& rule : rules)
+        if (field.compare(rule.from) >= 0)
+            return rule.grade;
+    return "6";
+}
+
 // Appends the display form of a record: without the time of day (the 8 characters from column 10),
 // with " Note: " and the grade inserted at column 33 (or at the end of a shorter line). The record
 // minus its time of day is read in place, as two pieces of the record.
@@ -89,14 +111,14 @@ void AppendDisplayForm(std::string& out, std::string_view record)
         piece(0, length);
         return;
     }
-    std::string field;   // at most 3 characters: no allocation
-    if (length > 28)
-        for (size_t i = 28; i < std::min<size_t>(31, length); ++i)
-            field += i < head.size() ? head[i] : tail[i - head.size()];
+    char field[3];
+    size_t fieldLength = 0;
+    for (size_t i = 28; i < std::min<size_t>(31, length); ++i)
+        field[fieldLength++] = i < head.size() ? head[i] : tail[i - head.size()];
     const size_t at = std::min<size_t>(32, length);
     piece(0, at);
     out += " Note: ";
-    out += GradeForPercent(field);
+    out += GradeText(std::string_view(field, fieldLength));
     piece(at, length);
 }
 
@@ -104,25 +126,166 @@ void AppendDisplayForm(std::string& out, std::string_view record)
 
 std::string GradeForPercent(const std::string& fieldText)
 {
-    const std::string field = fieldText.substr(0, 3);
-    if (field == "   ")
-        return "  ";
-    if (field == "100")
-        return "1+";
-    static const struct { const char* from; const char* grade; } rules[] = {
-        {" 94", "1 "}, {" 90", "2+"}, {" 87", "2 "}, {" 84", "2-"}, {" 79", "3+"}, {" 75", "3 "},
-        {" 68", "3-"}, {" 64", "4+"}, {" 58", "4 "}, {" 50", "4-"}, {" 44", "5+"}, {" 40", "5 "},
-        {" 30", "5-"},
-    };
-    // std::string compares its bytes as unsigned values, a proper beginning being the smaller.
-    for (const auto& rule : rules)
-        if (field.compare(rule.from) >= 0)
-            return rule.grade;
-    return "6";
+    return std::string(GradeText(fieldText));
 }
 
+namespace {
+
+// The sort line of a log line: its title padded with blanks to the title width, the date key, the
+// whole line.
+void AppendSortLine(std::string& out, std::string_view line, size_t titleWidth)
+{
+    const std::string_view title = Title(line);
+    out.append(title);
+    out.append(titleWidth - std::min(titleWidth, title.size()), ' ');
+    AppendDateKey(out, line);
+    out.append(line);
+}
+
+// The order of the lines (file indices) as a stable sort by the collator's sort keys gives it, with
+// the later of equal neighbours dropped: what inserting the lines one by one in file order into a
+// sorted list without duplicates gives. One sort key per line.
+std::vector<uint32_t> OrderByKeys(const std::vector<std::string_view>& lines, size_t titleWidth,
+                                  const QCollator& collator)
+{
+    const size_t n = lines.size();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(n);
+    std::string sortLine;
+    QString sortText;
+    for (std::string_view line : lines) {
+        sortLine.clear();
+        AppendSortLine(sortLine, line, titleWidth);
+        FromAnsiInto(sortText, sortLine);
+        keys.push_back(collator.sortKey(sortText));
+    }
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), uint32_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) == 0; }),
+                order.end());
+    return order;
+}
+
+// The same order found faster for a log as the program writes it, or nothing. A guess is sorted
+// without the collator: by the title (the few different titles put in the collator's order), then
+// by the rest of the sort line with every byte replaced by its rank among the 256 single characters
+// under the collator, then by the place in the file. Then each pair of neighbours is checked: the
+// guess is taken only when every one is in order (equal ones in file order), which makes it exactly
+// the order of the sort keys. A guess that fails (titles equal but for case or accents, lines whose
+// order the single characters do not tell) gives nothing, and the caller sorts by keys. The check
+// costs one comparison per line, and neighbours share most of their text. It compares as the sort
+// keys do: by the collator's comparison, which orders as its keys, except under the "C" locale,
+// where Qt's collator compares without regard to case but makes its keys with regard to it; there
+// the keys themselves are compared (they are the text's bytes, cheap to make).
+std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::string_view>& lines,
+                                                         size_t titleWidth, const QCollator& collator)
+{
+    const size_t n = lines.size();
+    const bool byKeys = collator.locale().language() == QLocale::C;
+    auto compare = [&](const QString& a, const QString& b) {
+        return byKeys ? collator.sortKey(a).compare(collator.sortKey(b)) : collator.compare(a, b);
+    };
+    // Rank of every byte under the collator; bytes that compare equal share a rank.
+    std::array<uint8_t, 256> rank{};
+    {
+        std::array<QString, 256> one;
+        std::array<int, 256> bytes;
+        for (int b = 0; b < 256; ++b) {
+            FromAnsiInto(one[size_t(b)], std::string_view(reinterpret_cast<const char*>(&b), 1));
+            bytes[size_t(b)] = b;
+        }
+        std::stable_sort(bytes.begin(), bytes.end(),
+                         [&](int a, int b) { return compare(one[size_t(a)], one[size_t(b)]) < 0; });
+        uint8_t r = 0;
+        for (size_t i = 0; i < 256; ++i) {
+            if (i > 0 && compare(one[size_t(bytes[i - 1])], one[size_t(bytes[i])]) != 0)
+                ++r;
+            rank[size_t(bytes[i])] = r;
+        }
+    }
+
+    // The different titles (padded alike when equal but for trailing blanks), in the collator's order.
+    auto trimmed = [](std::string_view t) { return t.substr(0, t.find_last_not_of(' ') + 1); };
+    std::vector<std::string_view> titles;
+    std::vector<uint32_t> group(n);
+    {
+        std::unordered_map<std::string_view, uint32_t> seen;
+        for (size_t i = 0; i < n; ++i) {
+            const auto [at, added] = seen.try_emplace(trimmed(Title(lines[i])), uint32_t(titles.size()));
+            if (added)
+                titles.push_back(at->first);
+            group[i] = at->second;
+        }
+        std::vector<QString> padded(titles.size());
+        std::string bytes;
+        for (size_t g = 0; g < titles.size(); ++g) {
+            bytes.assign(titles[g]);
+            bytes.append(titleWidth - std::min(titleWidth, bytes.size()), ' ');
+            FromAnsiInto(padded[g], bytes);
+        }
+        std::vector<uint32_t> byTitle(titles.size());
+        std::iota(byTitle.begin(), byTitle.end(), uint32_t(0));
+        std::stable_sort(byTitle.begin(), byTitle.end(),
+                         [&](uint32_t a, uint32_t b) { return compare(padded[a], padded[b]) < 0; });
+        std::vector<uint32_t> place(titles.size());
+        for (size_t k = 0; k < byTitle.size(); ++k)
+            place[byTitle[k]] = uint32_t(k);
+        for (uint32_t& g : group)
+            g = place[g];
+    }
+
+    // The rest of every sort line (date key and whole line) in ranks, one after the other.
+    std::string ranked;
+    std::vector<uint32_t> from(n + 1);
+    for (size_t i = 0; i < n; ++i) {
+        from[i] = uint32_t(ranked.size());
+        AppendDateKey(ranked, lines[i]);
+        ranked.append(lines[i]);
+    }
+    from[n] = uint32_t(ranked.size());
+    for (char& c : ranked)
+        c = char(rank[static_cast<unsigned char>(c)]);
+    auto rest = [&](uint32_t i) { return std::string_view(ranked).substr(from[i], from[i + 1] - from[i]); };
+
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), uint32_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        if (group[a] != group[b])
+            return group[a] < group[b];
+        return rest(a).compare(rest(b)) < 0;   // as unsigned bytes, a proper beginning being the smaller
+    });
+
+    // The word of the sort keys on every pair of neighbours; equal ones keep only the first.
+    std::vector<uint32_t> kept;
+    kept.reserve(n);
+    std::string sortLine;
+    QString previous, current;
+    for (size_t k = 0; k < n; ++k) {
+        sortLine.clear();
+        AppendSortLine(sortLine, lines[order[k]], titleWidth);
+        FromAnsiInto(current, sortLine);
+        if (k > 0) {
+            const int c = compare(previous, current);
+            if (c > 0 || (c == 0 && order[k - 1] > order[k]))
+                return std::nullopt;
+            if (c == 0) {
+                std::swap(previous, current);
+                continue;
+            }
+        }
+        kept.push_back(order[k]);
+        std::swap(previous, current);
+    }
+    return kept;
+}
+
+} // namespace
+
 void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& collator, std::string& text,
-                    std::vector<uint32_t>& starts)
+                    std::vector<uint32_t>& starts, bool guessFirst)
 {
     const size_t n = logLines.size();
     std::vector<std::string_view> lines;
@@ -134,32 +297,11 @@ void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& c
     }
     const size_t titleWidth = longest > kTitleColumn ? longest - kTitleColumn : 0;
 
-    // Sort line: title padded to the title width, date key, whole line; compared by sort keys, which
-    // order exactly as the collator's comparison does, but are made once per line.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(n);
-    std::string sortLine;
-    QString sortText;
-    for (std::string_view line : lines) {
-        const std::string_view title = Title(line);
-        sortLine.assign(title);
-        sortLine.append(titleWidth - std::min(titleWidth, title.size()), ' ');
-        AppendDateKey(sortLine, line);
-        sortLine.append(line);
-        FromAnsiInto(sortText, sortLine);
-        keys.push_back(collator.sortKey(sortText));
-    }
-
-    // A stable sort and keeping the first of equal neighbours gives what inserting the lines one by
-    // one in file order into a sorted list without duplicates gives.
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), uint32_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
-    order.erase(std::unique(order.begin(), order.end(),
-                            [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) == 0; }),
-                order.end());
-    keys = {};
+    // Sort line: title padded to the title width, date key, whole line.
+    std::optional<std::vector<uint32_t>> guessed;
+    if (guessFirst)
+        guessed = OrderByCheckedGuess(lines, titleWidth, collator);
+    const std::vector<uint32_t> order = guessed ? std::move(*guessed) : OrderByKeys(lines, titleWidth, collator);
 
     text.clear();
     text.reserve(order.size() * (longest + 16));

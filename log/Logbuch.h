@@ -40,9 +40,11 @@ inline constexpr size_t MaxViewLineLength = 255;
 std::vector<std::string> LogDisplayLines(const std::vector<std::string>& logLines, const QCollator& collator);
 
 // The same lines written one after the other into `text`, line i being text[starts[i], starts[i+1]);
-// `starts` gets one entry more than there are lines. No allocation per line.
+// `starts` gets one entry more than there are lines. No allocation per line. The order is found by
+// a guess that the collator checks, and only when the check fails by a sort key for every line;
+// guessFirst = false always takes the sort keys (the plain way, which tests hold the guess to).
 void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& collator, std::string& text,
-                    std::vector<uint32_t>& starts);
+                    std::vector<uint32_t>& starts, bool guessFirst = true);
 
 // The viewer's lines as a list for the text area. They are kept as one Windows-1252 text; a line
 // becomes a QString only when the view asks for it, which it does for the lines in sight. Every row

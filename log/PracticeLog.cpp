@@ -280,18 +280,24 @@ bool ReadLogLines(const std::string& folder, const std::string& fileName, std::v
         data.append(buf, size_t(n));
     }
 
+    // Each line is copied out once and unscrambled where it lies.
     std::vector<std::string> result;
+    auto take = [&](size_t from, size_t length) {
+        std::string& line = result.emplace_back(data, from, length);
+        for (char& c : line)
+            c = static_cast<char>(static_cast<unsigned char>(c) ^ LogMask);
+    };
     size_t start = 0;
     for (size_t i = 0; i < data.size(); ++i) {
         if (data[i] != '\r' && data[i] != '\n')
             continue;
-        result.push_back(ScrambleLogText(data.substr(start, i - start)));
+        take(start, i - start);
         if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < data.size())
-        result.push_back(ScrambleLogText(data.substr(start)));
+        take(start, data.size() - start);
     lines.swap(result);
     return true;
 }

@@ -12,6 +12,7 @@
 #include <QCollator>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListView>
 #include <QScrollBar>
@@ -168,6 +169,52 @@ TEST(LogViewer, ModesFollowTheLocalesOrderWithoutRegardToCase)
     // Byte order would put "Griechische" first, "falsche" after "Vase" and "Übung" last.
     EXPECT_EQ(titles, (std::vector<std::string>{"falsche Winkelarten", "|", kGriechisch, "|", "\xDC" "bung", "|",
                                                 "Uhr", "|", "Vase", "|", "winkel sch\xE4tzen"}));
+}
+
+// The order is found by a guess that the collator checks; whatever the locale and the log, it must
+// be the very order of one sort key per line, or the lines shown would change.
+TEST(LogViewer, TheCheckedGuessGivesTheOrderOfTheSortKeys)
+{
+    std::vector<std::string> sample;
+    for (int i = 0; i < 3000; ++i) {
+        const int k = i / 7;
+        static const char* const titles[] = {"Griechische Buchstaben", "Winkelarten (grafisch)", "Winkelarten (numerisch)",
+                                             "Winkelarten (gemischt)", "Winkel mit dem Geodreieck ablesen",
+                                             "falsche Winkelarten", "Winkel sch\xE4tzen"};
+        sample.push_back(SeriesRecord(QDateTime(QDate(2020, 1, 1).addDays((k * 7919) % 900), QTime(8, 0).addSecs(k % 977)),
+                                      k % 51, k % 26, (k % 900) / 10.0, titles[(i * 3) % 7], ','));
+    }
+    std::vector<std::string> twice = sample;   // every record a second time: shown once
+    twice.insert(twice.end(), sample.begin(), sample.begin() + 500);
+    const struct { const char* name; std::vector<std::string> log; } logs[] = {
+        {"the seven modes", sample},
+        {"duplicates", twice},
+        {"titles equal but for case and accents", {Rec(2, 1, 2026, 8, 0, 5, 5, "winkel"), Rec(1, 1, 2026, 8, 0, 5, 5, "Winkel"),
+                                                   Rec(3, 1, 2026, 8, 0, 5, 5, "W\xEDnkel"), Rec(1, 1, 2026, 9, 0, 5, 5, "winkel"),
+                                                   Rec(1, 1, 2025, 9, 0, 5, 5, "W\xCDNKEL")}},
+        {"letters and contractions in the fixed fields", {"01.01.26 ch:00:00  1 ok   1 falsch   50%  4,00 sec  A",
+                                                          "01.01.26 cz:00:00  1 ok   1 falsch   50%  4,00 sec  A",
+                                                          "01.01.26 c :00:00  1 ok   1 falsch   50%  4,00 sec  A",
+                                                          "01.01.26 aa:00:00  1 ok   1 falsch   50%  4,00 sec  A",
+                                                          "01.01.26 \xE6 :00:00  1 ok   1 falsch   50%  4,00 sec  A",
+                                                          "01.01.26 ll:00:00  1 ok   1 falsch   50%  4,00 sec  A"}},
+        {"damaged lines", {"abc", "", "ABC", std::string("\0x", 2), "\xFF\xFE", Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch),
+                           Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch) + "\x01", "07.12.26 x"}},
+    };
+    // German; Czech and Slovak ("ch" after "h"), Danish ("aa" after "z"), Spanish, Canadian French (accents
+    // compared from the end), Swedish, Thai, and the system's locale.
+    for (const char* locale : {"de_DE", "cs_CZ", "da_DK", "es_ES", "fr_CA", "sv_SE", "th_TH", ""}) {
+        QCollator collator{*locale ? QLocale(locale) : QLocale::system()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (const auto& log : logs) {
+            std::string guessed, keyed;
+            std::vector<uint32_t> guessedStarts, keyedStarts;
+            LogDisplayText(log.log, collator, guessed, guessedStarts, true);
+            LogDisplayText(log.log, collator, keyed, keyedStarts, false);
+            EXPECT_EQ(guessed, keyed) << locale << ", " << log.name;
+            EXPECT_EQ(guessedStarts, keyedStarts) << locale << ", " << log.name;
+        }
+    }
 }
 
 TEST(LogViewer, DatesAreOrderedByYearMonthDay)
@@ -398,4 +445,30 @@ TEST(LogViewerWindow, KeysInTheTextAreaAndTheButton)
     QApplication::processEvents();
     viewer.Button1->click();
     EXPECT_FALSE(viewer.isVisible());
+}
+
+TEST(LogViewerWindow, TheWidestLineCanBeScrolledIntoViewAlsoByTheArrowKeys)
+{
+    QTemporaryDir dir;
+    const std::string longTitle = "Winkel mit dem Geodreieck ablesen und noch viel mehr dazu, bis es breit ist";
+    WriteLog(dir, {Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch), Rec(2, 1, 2026, 8, 0, 3, 1, longTitle)});
+    TLogbuch viewer;
+    viewer.ShowLogFile(FolderOf(dir), "qd.log");
+    viewer.show();
+    QApplication::processEvents();
+    QScrollBar* bar = viewer.Memo1->horizontalScrollBar();
+    const QString widest = FromAnsi(viewer.ShownLines().back());
+    ASSERT_TRUE(widest.endsWith(FromAnsi(longTitle)));
+    EXPECT_GE(bar->maximum() + viewer.Memo1->viewport()->width(),
+              QFontMetrics(viewer.Memo1->font()).horizontalAdvance(widest))
+        << "the end of the widest line lies within the scroll range";
+
+    viewer.Memo1->setFocus();
+    Press(viewer.Memo1, Qt::Key_Right);
+    Press(viewer.Memo1, Qt::Key_Right);
+    const int moved = bar->value();
+    EXPECT_GT(moved, 0);
+    Press(viewer.Memo1, Qt::Key_Left);
+    EXPECT_LT(bar->value(), moved);
+    EXPECT_TRUE(viewer.isVisible());
 }

@@ -227,23 +227,31 @@ FalseKindsDraws ReplayFalseKinds(uint32_t seed, const std::string& prevKey)
 TEST_F(SeriesFixture, FalseKindsFromOneSeedAreTheSameEverywhere)
 {
     Open(106);
-    for (int minute : {0, 7, 31, 59}) {
-        const QDateTime at(QDate(2026, 12, 7), QTime(9, minute, 13, 250 + minute));
-        SetNowSource([at] { return at; });
-        SCOPED_TRACE(at.toString(Qt::ISODateWithMs).toStdString());
-        const std::string prevKey = form->S.PrevKey;
-        form->NeueAufgabe();
-        const int nextDraw = Random(1 << 30);
+    // Each seed twice: after whatever came before, and after the very kind its first pass deals, so
+    // that the exercise is dealt again (the whole pass anew, with further draws).
+    for (int minute : {0, 7, 31, 59})
+        for (bool dealtAgain : {false, true}) {
+            const QDateTime at(QDate(2026, 12, 7), QTime(9, minute, 13, 250 + minute));
+            SetNowSource([at] { return at; });
+            const uint32_t seed = at.time().msecsSinceStartOfDay();
+            if (dealtAgain)
+                form->S.PrevKey = PluralForm(ReplayFalseKinds(seed, "").answer);
+            SCOPED_TRACE(at.toString(Qt::ISODateWithMs).toStdString() + (dealtAgain ? ", dealt again" : ""));
+            const std::string prevKey = form->S.PrevKey;
+            form->NeueAufgabe();
+            const int nextDraw = Random(1 << 30);
 
-        const FalseKindsDraws want = ReplayFalseKinds(at.time().msecsSinceStartOfDay(), prevKey);
-        for (int b = 1; b <= 6; ++b) {
-            EXPECT_EQ(ToAnsi(form->AnswerButton(b)->text()), want.captions[b - 1]) << "But" << b;
-            EXPECT_EQ(form->AnswerButton(b)->x(), want.places[b - 1].x()) << "But" << b << ": left drawn first";
-            EXPECT_EQ(form->AnswerButton(b)->y(), want.places[b - 1].y()) << "But" << b << ": then the top";
+            const FalseKindsDraws want = ReplayFalseKinds(seed, prevKey);
+            for (int b = 1; b <= 6; ++b) {
+                EXPECT_EQ(ToAnsi(form->AnswerButton(b)->text()), want.captions[b - 1]) << "But" << b;
+                EXPECT_EQ(form->AnswerButton(b)->x(), want.places[b - 1].x()) << "But" << b << ": left drawn first";
+                EXPECT_EQ(form->AnswerButton(b)->y(), want.places[b - 1].y()) << "But" << b << ": then the top";
+            }
+            EXPECT_EQ(Aufgabe.Answer, want.answer);
+            if (dealtAgain)
+                EXPECT_NE(Aufgabe.Key, prevKey);
+            EXPECT_EQ(Random(1 << 30), nextDraw) << "the exercise made as many draws as the replay";
         }
-        EXPECT_EQ(Aufgabe.Answer, want.answer);
-        EXPECT_EQ(Random(1 << 30), nextDraw) << "the exercise made as many draws as the replay";
-    }
 }
 
 TEST_F(SeriesFixture, MixedModeClearsTheDrawingForNumericExercises)

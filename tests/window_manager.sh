@@ -8,7 +8,8 @@
 #       on; both windows keep their designed outer sizes, and the exercise window opens at (30, 30).
 #   window_manager.sh background openbox <qd>
 #       "-bkg": neither a click on the background nor a request to raise it (as a task bar sends)
-#       puts the background over the title window, before and after a series.
+#       puts the background over the title window, before and after a series, and the title window
+#       comes back from the series frame on frame there too.
 # Exits 77 (skipped) when a tool is missing. Every wait is bounded; the processes end with the script.
 set -uo pipefail
 mode=$1 wm=$2 qd=$3
@@ -206,7 +207,11 @@ background)
   xdotool windowraise "$back"
   check "after a request to raise the background"
   start_series
-  end_series "$(window "Winkel mit dem Geodreieck ablesen")"
+  e=$(window "Winkel mit dem Geodreieck ablesen")
+  read -r ex ey ew eh < <(outer_when "$e" "30 30 952 655")
+  end_series "$e"
+  read -r tx ty tw th < <(outer_when "$title" "$ex $ey 608 420")
+  expect "the title window comes back over the background at" "($tx, $ty) ${tw}x$th" "($ex, $ey) 608x420"
   xdotool mousemove --sync 1000 740 click 1
   check "after a series and a click on the background"
   xdotool windowraise "$back"

@@ -8,7 +8,8 @@
 # Everything runs privately: its own X server (Xvfb), session bus and accessibility bus, and a home
 # folder of its own for Orca's settings, so it neither sees nor disturbs a desktop. Speech is off;
 # Orca's debug log is kept (QD_ORCA_LOG, default build/orca-check.log) and read afterwards.
-# Exit status: 0 all heard, 1 something not heard (listed), 77 Orca or a helper is not installed.
+# Exit status: 0 all heard, 1 something not heard (listed), 77 not checked: Orca or a helper is not
+# installed, or another Orca of this user kept running or ended this one.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$here/build/qd}
@@ -24,6 +25,18 @@ launcher=$(ls /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-
 [ -n "$launcher" ] || { echo "orca-check: at-spi-bus-launcher is not installed; skipped"; exit 77; }
 "$python" -c 'import pyatspi' 2>/dev/null || { echo "orca-check: python3-pyatspi is not installed; skipped"; exit 77; }
 [ -x "$program" ] || { echo "orca-check: no program at $program"; exit 1; }
+
+# Orca runs once per user: a second one refuses to start, and "orca --replace" would end the other
+# (someone else's check, or a desktop's screen reader). Checks on one machine take turns through a
+# lock, and each waits until no other Orca of this user is left.
+exec 9>"/tmp/orca-check.$(id -u).lock"
+flock -w 900 9 || { echo "orca-check: another check held the lock for 15 minutes"; exit 1; }
+for i in $(seq 300); do
+    pgrep -u "$(id -u)" -x orca >/dev/null || break
+    [ "$i" = 1 ] && echo "orca-check: waiting for another Orca of this user to end"
+    [ "$i" = 300 ] && { echo "orca-check: another Orca of this user keeps running; skipped"; exit 77; }
+    sleep 2
+done
 
 work=$(mktemp -d /tmp/orca-check.XXXXXX)
 cleanup() {

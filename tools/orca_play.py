@@ -275,16 +275,24 @@ def normal(s):
 
 
 def button_renames():
-    # Every caption an answer button takes reaches the screen reader as a name change, which it
-    # queues. (The window's own buttons, named once as the window is made, are not counted.)
+    """The caption changes of answer buttons that reached Orca, in bursts: changes less than half a
+    second apart belong to one exercise. Every caption a button takes reaches the screen reader as a
+    name change, which it queues. (The window's own buttons, named once as the window is made, are
+    not counted.)"""
     prefix = "EVENT MANAGER: object:property-change:accessible-name for [push button | "
-    count = 0
+    bursts, last = [], None
     with open(LOG, encoding="utf-8", errors="replace") as f:
         for line in f:
             at = line.find(prefix)
-            if at >= 0 and line[at + len(prefix):].split("]")[0] not in ("Okay", "Ende", "Ok"):
-                count += 1
-    return count
+            if at < 0 or line[at + len(prefix):].split("]")[0] in ("Okay", "Ende", "Ok"):
+                continue
+            h, m, sec = line[:15].split(":")
+            t = int(h) * 3600 + int(m) * 60 + float(sec)
+            if last is None or t - last > 0.5:
+                bursts.append(0)
+            bursts[-1] += 1
+            last = t
+    return bursts
 
 
 def check(heard):
@@ -309,14 +317,42 @@ def check(heard):
         print("orca-check: not spoken:")
         for m in missing:
             print("   ", m)
-    # Three exercises of "falsche Winkelarten" were made; each gives its six buttons their captions
-    # once at most (the Greek letters' buttons keep theirs).
+    # Each exercise of "falsche Winkelarten" gives its six buttons their captions once at most (the
+    # Greek letters' buttons keep theirs).
     renames = button_renames()
-    print("orca-check: %d caption changes of buttons reached Orca (at most 18 expected)" % renames)
-    return not missing and not ampersands and renames <= 18
+    print("orca-check: caption changes of buttons per exercise that reached Orca: %s (at most 6 each)"
+          % (renames or "none"))
+    return not missing and not ampersands and all(n <= 6 for n in renames)
 
 
-def main():
+def stop_all():
+    # One by one, newest first: the program, Orca, the window manager, the accessibility bus.
+    for p in reversed(children):
+        if p.poll() is None:
+            p.terminate()
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+def flush_orca_log():
+    """Orca writes its log through a buffer and loses the rest when it is stopped. A few presses of
+    Shift, which it logs at length, push what was said out into the file; returns the file's text,
+    read while Orca still runs."""
+    size = os.path.getsize(LOG)
+    for _ in range(40):
+        key("shift")
+        time.sleep(0.1)
+        if os.path.getsize(LOG) > size + 65536:
+            break
+    time.sleep(0.5)
+    with open(LOG, "rb") as f:
+        return f.read()
+
+
+def play_under_orca():
     global pyatspi
     start([os.environ["QD_ORCA_LAUNCHER"], "--launch-immediately"])
     time.sleep(1.0)
@@ -326,23 +362,23 @@ def main():
     # A window manager, when there is one, gives the windows focus and activation as on a desktop.
     if subprocess.run(["sh", "-c", "command -v openbox"], stdout=subprocess.DEVNULL).returncode == 0:
         start(["openbox", "--sm-disable"])
-    start(["orca", "--replace", "-d", "speech", "--debug-file", LOG])
-    if not wait_for(lambda: os.path.exists(LOG) and "Startup complete" in open(LOG, errors="replace").read()
-                    or os.path.exists(LOG) and os.path.getsize(LOG) > 20000, 30):
+    # Without --replace: that would end every other Orca of this user, also other people's checks.
+    global orca_process
+    orca_process = start(["orca", "-d", "speech", "--debug-file", LOG])
+    if not wait_for(lambda: "Startup complete" in open(LOG, errors="replace").read(), 60):
         print("orca-check: Orca did not start")
-        return 1
+        return None
     time.sleep(2.0)
     import pyatspi as atspi
     pyatspi = atspi
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-               QT_ACCESSIBILITY="1")
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
     start([PROGRAM], env=env)
     if not wait_for(lambda: program_app() and find(lambda n: role(n) == pyatspi.ROLE_MENU_BAR), 20):
         print("orca-check: the program did not show its title window")
-        return 1
+        return None
     pause()
     try:
-        heard = play()
+        return play()
     except RuntimeError as e:
         print("orca-check: play stopped:", e)
         for n in walk(program_app()):
@@ -351,16 +387,33 @@ def main():
             except Exception:
                 pass
         subprocess.run(["import", "-window", "root", LOG + ".png"], check=False)
-        return 1
+        return None
+
+
+orca_process = None
+ORCA_ENDED_FROM_OUTSIDE = 77
+
+
+def main():
+    kept = None
+    try:
+        heard = play_under_orca()
+        if heard is not None:
+            time.sleep(PACE)
+            kept = flush_orca_log()
+        ended = orca_process is not None and orca_process.poll() is not None
     finally:
-        time.sleep(1.0)
-        for p in reversed(children):
-            p.terminate()
-        for p in reversed(children):
-            try:
-                p.wait(5)
-            except subprocess.TimeoutExpired:
-                p.kill()
+        stop_all()
+    if ended:
+        # Not the program's doing: an "orca --replace" elsewhere on this machine ends every Orca
+        # of the user, and the log of this one stops where it was killed.
+        print("orca-check: Orca was ended from outside during the play (another Orca started with "
+              "--replace?); nothing checked")
+        return ORCA_ENDED_FROM_OUTSIDE
+    if heard is None:
+        return 1
+    with open(LOG, "wb") as f:
+        f.write(kept)
     return 0 if check(heard) else 1
 
 

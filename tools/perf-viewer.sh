@@ -60,8 +60,8 @@ dbus-run-session -- bash -c '
     i=0
     for p in "$@"; do
       for n in '"${sizes[*]}"'; do
-        "$work/xmenutime" "Quindaro v1.0" qd.log alt+o,p -- "$p" "cfg=$work/log$n.cfg" >> "$work/p$i-$n" 2>/dev/null ||
-          echo "  no opening timed for $p with $n records" >&2
+        "$work/xmenutime" "Quindaro v1.0" qd.log alt+o,p -- "$p" "cfg=$work/log$n.cfg" >> "$work/p$i-$n" 2>"$work/why" ||
+          echo "  no opening timed for $p with $n records: $(grep xmenutime "$work/why" | tail -1)" >&2
       done
       i=$((i + 1))
     done

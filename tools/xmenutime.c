@@ -138,7 +138,9 @@ int main(int argc, char **argv)
     if (!*program)
         return 1;
 
-    Display *dpy = XOpenDisplay(NULL);
+    Display *dpy = NULL;
+    for (int i = 0; i < 50 && !(dpy = XOpenDisplay(NULL)); ++i)   /* a busy server may refuse at first */
+        usleep(100 * 1000);
     int ev, err, damage_ev, damage_err, major, minor;
     if (!dpy || !XTestQueryExtension(dpy, &ev, &err, &major, &minor)
         || !XDamageQueryExtension(dpy, &damage_ev, &damage_err)) {
