@@ -31,7 +31,6 @@
 #include <filesystem>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -41,12 +40,12 @@
 #include <unistd.h>
 
 using namespace qd;
+using qd::test::kNobody;
 
 namespace {
 
 const std::string kWriteError = "Fehler beim Schreiben der Logdatei!";
 const std::string kRecord = "07.12.26 17:05:41 12 ok   3 falsch   80%  4,57 sec  Winkel sch\xE4tzen";
-constexpr uid_t kNobody = 65534;
 
 std::string Scrambled(const std::vector<std::string>& records)
 {
@@ -147,7 +146,7 @@ int InChild(bool asNobody, const std::function<void()>& prepareInChild, const st
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (asNobody && !qd::test::BecomeNobody())
             ::_exit(CannotDropRoot);
         if (prepareInChild)
             prepareInChild();

@@ -10,17 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <grp.h>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qd;
+using qd::test::kNobody;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 enum Outcome { Saved = 10, NotSaved = 11, CannotDropRoot = 12, Hung = 13 };
 
 // The folder's files with their bytes and permission bits.
@@ -41,7 +40,7 @@ int SaveInChild(bool asNobody, const std::function<void()>& limit, const QString
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (asNobody && !test::BecomeNobody())
             ::_exit(CannotDropRoot);
         if (limit)
             limit();
