@@ -7,7 +7,13 @@ set -euo pipefail
 mode=$1 build=$2 cmake=$3
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# On failure, what the program said too (its logs, where it was started).
+fail() {
+  echo "FAIL: $*" >&2
+  local log
+  for log in "$scratch"/qd-*.log; do [[ -s $log ]] && sed "s/^/  $(basename "$log" .log): /" "$log" >&2; done
+  exit 1
+}
 
 id=org.example.Quindaro
 expected="usr/bin/qd
@@ -71,7 +77,7 @@ deb)
   # The unpacked program starts: a second start of the same file finds the first one running.
   qd=$scratch/root/usr/bin/qd
   export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$scratch QD_MESSAGE_LOG=$scratch/messages
-  "$qd" >/dev/null 2>&1 & first=$!
+  "$qd" >"$scratch/qd-first.log" 2>&1 & first=$!
   trap 'kill $first 2>/dev/null; rm -rf "$scratch"' EXIT
   held=""
   for _ in $(seq 200); do
@@ -83,7 +89,7 @@ deb)
     sleep 0.1
   done
   [[ -n $held ]] || fail "the unpacked program took no lock"
-  timeout 20 "$qd" >/dev/null 2>&1 || fail "the second start did not end with exit code 0"
+  timeout 20 "$qd" >"$scratch/qd-second.log" 2>&1 || fail "the second start did not end with exit code 0"
   grep -q "Das Programm läuft bereits!" "$scratch/messages" || fail "no message from the second start"
   kill -0 $first 2>/dev/null || fail "the first start did not keep running"
   ;;

@@ -45,6 +45,9 @@ protected:
         env.insert("XDG_RUNTIME_DIR", runtime.path());
         env.insert("QD_MESSAGE_LOG", messages);
         p->setProcessEnvironment(env);
+        // What the program says on stderr (a sanitizer's report among it) goes into this test's output,
+        // which ctest shows when the test fails.
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(program, {});
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;

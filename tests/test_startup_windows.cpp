@@ -95,6 +95,9 @@ public:
         env.insert("QD_MESSAGE_LOG", messages);
         env.remove("WAYLAND_DISPLAY");
         p->setProcessEnvironment(env);
+        // What the program says on stderr (a sanitizer's report among it) goes into this test's output,
+        // which ctest shows when the test fails.
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QD_PROGRAM, args);
         EXPECT_TRUE(p->waitForStarted(5000));
         return p;

@@ -22,7 +22,9 @@ children = []
 
 
 def start(args, **kw):
-    p = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+    kw.setdefault("stdout", subprocess.DEVNULL)
+    kw.setdefault("stderr", subprocess.DEVNULL)
+    p = subprocess.Popen(args, **kw)
     children.append(p)
     return p
 
@@ -372,7 +374,8 @@ def play_under_orca():
     import pyatspi as atspi
     pyatspi = atspi
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
-    start([PROGRAM], env=env)
+    with open(PROGRAM_LOG, "wb") as said:
+        start([PROGRAM], env=env, stdout=said, stderr=subprocess.STDOUT)
     if not wait_for(lambda: program_app() and find(lambda n: role(n) == pyatspi.ROLE_MENU_BAR), 20):
         print("orca-check: the program did not show its title window")
         return None
@@ -392,6 +395,16 @@ def play_under_orca():
 
 orca_process = None
 ORCA_ENDED_FROM_OUTSIDE = 77
+PROGRAM_LOG = LOG + ".program"   # what the program wrote on stdout and stderr
+
+
+def show_program_log():
+    try:
+        with open(PROGRAM_LOG, errors="replace") as f:
+            for line in f:
+                print("  qd:", line.rstrip())
+    except OSError:
+        pass
 
 
 def main():
@@ -411,10 +424,14 @@ def main():
               "--replace?); nothing checked")
         return ORCA_ENDED_FROM_OUTSIDE
     if heard is None:
+        show_program_log()
         return 1
     with open(LOG, "wb") as f:
         f.write(kept)
-    return 0 if check(heard) else 1
+    if check(heard):
+        return 0
+    show_program_log()
+    return 1
 
 
 if __name__ == "__main__":
