@@ -10,10 +10,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "Growth.h"
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,11 +37,6 @@ void WriteBytes(const std::string& path, const std::string& bytes)
     QFile f(QFile::decodeName(QByteArray::fromStdString(path)));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
-}
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -100,15 +100,25 @@ TEST(MyTools, NormalizeValueText)
 
 TEST(MyTools, NormalizeValueTextIsLinearOnLongTexts)
 {
-    const std::string text = std::string(4'000'000, '0') + "1" + std::string(2'000'000, ' ') + ","
-                             + std::string(2'000'000, '0');
-    std::string plusMinus;
-    for (int i = 0; i < 1'000'000; ++i)
-        plusMinus += "+-";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(NormalizeValueText(text), "1");
-    EXPECT_EQ(NormalizeValueText("7" + plusMinus), "7" + std::string(1'000'000, '-'));
-    EXPECT_LT(MillisecondsSince(start), 2000.0);
+    // Leading zeros, blanks before the comma, trailing zeros and "+-" pairs, each of them many.
+    const auto text = [](int n) {
+        return std::string(4 * n, '0') + "1" + std::string(2 * n, ' ') + "," + std::string(2 * n, '0');
+    };
+    const auto plusMinus = [](int n) {
+        std::string s = "7";
+        for (int i = 0; i < n; ++i)
+            s += "+-";
+        return s;
+    };
+    EXPECT_EQ(NormalizeValueText(text(1'000)), "1");
+    EXPECT_EQ(NormalizeValueText(plusMinus(1'000)), "7" + std::string(1'000, '-'));
+
+    for (const auto& make : {std::function<std::string(int)>(text), std::function<std::string(int)>(plusMinus)}) {
+        const std::string small = make(1'000'000), large = make(8'000'000);
+        const double growth =
+            test::GrowthOf([&](int scale) { EXPECT_FALSE(NormalizeValueText(scale == 1 ? small : large).empty()); });
+        EXPECT_LT(growth, test::kLinearGrowthLimit) << "8 times the text took " << growth << " times as long";
+    }
 }
 
 TEST(MyTools, GetEnvValue)
@@ -213,7 +223,7 @@ TEST(ReadConfigValue, FileContents)
     }
 }
 
-TEST(ReadConfigValue, NoUsableFileGivesEmptyAtOnce)
+TEST(ReadConfigValue, NoUsableFileGivesEmptyWithoutWaiting)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -221,15 +231,23 @@ TEST(ReadConfigValue, NoUsableFileGivesEmptyAtOnce)
     const std::string fifo = PathIn(dir, "fifo.cfg");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);   // opening it for reading would wait for a writer
 
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReadConfigValue(PathIn(dir, "missing.cfg"), "LogFilePath"), "");
     EXPECT_EQ(ReadConfigValue(PathIn(dir, "folder.cfg"), "LogFilePath"), "");
-    EXPECT_EQ(ReadConfigValue(fifo, "LogFilePath"), "");
     EXPECT_EQ(ReadConfigValue("", "LogFilePath"), "");
-    EXPECT_LT(MillisecondsSince(start), 100.0);
+
+    // A reader that waits on the pipe would wait for ever: if it has not returned after a minute, a
+    // writer is opened to set it free and the test fails instead of hanging.
+    auto read = std::async(std::launch::async, [&fifo] { return ReadConfigValue(fifo, "LogFilePath"); });
+    if (read.wait_for(std::chrono::seconds(60)) == std::future_status::timeout) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        ADD_FAILURE() << "reading a named pipe waits for a writer";
+        if (writer >= 0)
+            ::close(writer);
+    }
+    EXPECT_EQ(read.get(), "");
 }
 
-TEST(ReadConfigValue, UnreadableFileGivesEmptyQuickly)
+TEST(ReadConfigValue, UnreadableFileGivesEmpty)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not stop root from reading";
@@ -238,21 +256,18 @@ TEST(ReadConfigValue, UnreadableFileGivesEmptyQuickly)
     const std::string path = PathIn(dir, "locked.cfg");
     WriteBytes(path, "LogFilePath=/tmp/p\n");
     ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReadConfigValue(path, "LogFilePath"), "");
-    EXPECT_LT(MillisecondsSince(start), 2000.0);
     ::chmod(path.c_str(), 0600);
 }
 
-// /proc/self/mem is a regular file that fails to read at offset 0, for root as well.
-TEST(ReadConfigValue, FileThatFailsToReadGivesEmptyQuickly)
+// /proc/self/mem is a regular file that fails to read at offset 0, for root as well. (That the
+// retries of a failing read are bounded and do not wait is counted below.)
+TEST(ReadConfigValue, FileThatFailsToReadGivesEmpty)
 {
     std::string bytes;
     if (ReadWholeFileOnce("/proc/self/mem", bytes))
         GTEST_SKIP() << "/proc/self/mem can be read here";
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(ReadConfigValue("/proc/self/mem", "LogFilePath"), "");
-    EXPECT_LT(MillisecondsSince(start), 3000.0);
 }
 
 TEST(ReadConfigValue, RetriesAFailedReadAtOnceUpTo20000Times)
@@ -280,28 +295,40 @@ TEST(ReadConfigValue, LargeFilesReadInLinearTime)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
 
-    // 100,000 lines after a 100 KB value: the value is cleaned after each of them.
-    std::string many = "LogFilePath=" + std::string(100'000, 'a') + "\r\n";
-    for (int i = 0; i < 100'000; ++i)
-        many += "Key" + std::to_string(i) + " = value (" + std::to_string(i) + ")\r\n";
-    many += "MinimumLog=0012\r\n";
-    const std::string manyPath = PathIn(dir, "many.cfg");
-    WriteBytes(manyPath, many);
+    // n lines after a value of n bytes: the value is cleaned after each of them.
+    const auto manyLines = [&dir](int n) {
+        std::string many = "LogFilePath=" + std::string(n, 'a') + "\r\n";
+        for (int i = 0; i < n; ++i)
+            many += "Key" + std::to_string(i) + " = value (" + std::to_string(i) + ")\r\n";
+        many += "MinimumLog=0012\r\n";
+        const std::string path = PathIn(dir, ("many" + std::to_string(n) + ".cfg").c_str());
+        WriteBytes(path, many);
+        return path;
+    };
+    // One line of n bytes without "=", then a value of n bytes.
+    const auto longLines = [&dir](int n) {
+        const std::string path = PathIn(dir, ("long" + std::to_string(n) + ".cfg").c_str());
+        WriteBytes(path, std::string(n, 'k') + "\n" + "LogFilePath=" + std::string(n, 'v') + "\n");
+        return path;
+    };
 
-    // One 10 MB line without "=", then a 10 MB value.
-    const std::string longLine = std::string(10'000'000, 'k') + "\n"
-                                 + "LogFilePath=" + std::string(10'000'000, 'v') + "\n";
-    const std::string longPath = PathIn(dir, "long.cfg");
-    WriteBytes(longPath, longLine);
+    // Sizes large enough that neither input stays in the processor's caches, which would flatter
+    // the small one.
+    int n = 50'000;
+    const std::string many[] = {manyLines(n), manyLines(8 * n)};
+    EXPECT_EQ(ReadConfigValue(many[1], "LogFilePath"), std::string(8 * n, 'a'));
+    EXPECT_EQ(ReadConfigValue(many[1], "MinimumLog"), "12");
+    double growth =
+        test::GrowthOf([&](int scale) { EXPECT_EQ(ReadConfigValue(many[scale / 8], "MinimumLog"), "12"); });
+    EXPECT_LT(growth, test::kLinearGrowthLimit) << "8 times the lines took " << growth << " times as long";
 
-    auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadConfigValue(manyPath, "LogFilePath"), std::string(100'000, 'a'));
-    EXPECT_EQ(ReadConfigValue(manyPath, "MinimumLog"), "12");
-    EXPECT_LT(MillisecondsSince(start), 1000.0);
-
-    start = std::chrono::steady_clock::now();
-    EXPECT_EQ(ReadConfigValue(longPath, "LogFilePath"), std::string(10'000'000, 'v'));
-    EXPECT_LT(MillisecondsSince(start), 2000.0);
+    n = 1'250'000;
+    const std::string longer[] = {longLines(n), longLines(8 * n)};
+    EXPECT_EQ(ReadConfigValue(longer[1], "LogFilePath"), std::string(8 * n, 'v'));
+    growth = test::GrowthOf([&](int scale) {
+        EXPECT_EQ(ReadConfigValue(longer[scale / 8], "LogFilePath").size(), size_t(n * scale));
+    });
+    EXPECT_LT(growth, test::kLinearGrowthLimit) << "8 times the line length took " << growth << " times as long";
 }
 
 // --- LoadConfiguration -------------------------------------------------------------------------------

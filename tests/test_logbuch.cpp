@@ -20,7 +20,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include "Growth.h"
+
 #include <set>
 
 using namespace qd;
@@ -53,11 +54,6 @@ std::string TitleOf(const std::string& displayLine)
 {
     const size_t at = displayLine.find(" sec  ");
     return at == std::string::npos ? std::string() : displayLine.substr(at + 6);
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void WriteLog(const QTemporaryDir& dir, const std::vector<std::string>& records, bool scrambled = true)
@@ -262,15 +258,18 @@ TEST(LogViewerBadInput, LinesShorterThanARecordFormABlockOfTheirOwn)
     EXPECT_EQ(TableOf({"b", "a"}), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(LogViewerBadInput, HugeLinesAreShownCutAndQuickly)
+TEST(LogViewerBadInput, HugeLinesAreShownCutAndInLinearTime)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const std::string huge(10 * 1000 * 1000, 'x');
-    std::vector<std::string> log = {huge, Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch), huge + "y"};
-    for (int i = 0; i < 2000; ++i)
-        log.push_back(Rec(1 + i % 28, 1 + i % 12, 2026, i % 24, i % 60, 3, 1, kSchaetzen));
-    const auto shown = TableOf(log);
-    EXPECT_LT(SecondsSince(start), 20.0);
+    // Two huge lines among 2000 records; the huge lines 1.25 MB or 10 MB long.
+    const auto logWithHugeLines = [](int scale) {
+        const std::string huge(scale * 1'250'000, 'x');
+        std::vector<std::string> log = {huge, Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch), huge + "y"};
+        for (int i = 0; i < 2000; ++i)
+            log.push_back(Rec(1 + i % 28, 1 + i % 12, 2026, i % 24, i % 60, 3, 1, kSchaetzen));
+        return log;
+    };
+    const std::vector<std::string> logs[] = {logWithHugeLines(1), logWithHugeLines(8)};
+    const auto shown = TableOf(logs[1]);
     // The two huge lines are alike in their first characters: one block of one line.
     ASSERT_GE(shown.size(), 5u);
     EXPECT_EQ(TitleOf(shown[0]), kGriechisch);
@@ -278,6 +277,9 @@ TEST(LogViewerBadInput, HugeLinesAreShownCutAndQuickly)
     EXPECT_EQ(shown.back().substr(0, 10), "xxxxxxxxxx");
     EXPECT_LE(shown.back().size(), MaxViewLineLength + 9);
     EXPECT_EQ(shown[shown.size() - 2], "");
+
+    const double growth = test::GrowthOf([&](int scale) { EXPECT_EQ(TableOf(logs[scale / 8]).size(), shown.size()); });
+    EXPECT_LT(growth, test::kLinearGrowthLimit) << "8 times longer lines took " << growth << " times as long";
 }
 
 TEST(LogViewerBadInput, ControlAndZeroBytesDoNotBreakTheTable)
@@ -315,25 +317,26 @@ TEST(LogViewerBadInput, OldPlainLogComesOutGarbled)
         EXPECT_EQ(line.find("Winkel"), std::string::npos) << line;
 }
 
-TEST(LogViewerBadInput, HundredThousandRecordsShowInSeconds)
+TEST(LogViewerBadInput, HundredThousandRecordsShowInOrderAndWithoutQuadraticGrowth)
 {
-    QTemporaryDir dir;
     const char* titles[] = {"Griechische Buchstaben", "Winkelarten (grafisch)", "Winkelarten (numerisch)",
                             "Winkelarten (gemischt)", "Winkel mit dem Geodreieck ablesen", "falsche Winkelarten",
                             "Winkel sch\xE4tzen"};
-    std::vector<std::string> log;
-    for (int i = 0; i < 100000; ++i) {
-        const int k = i / 7;   // distinct within a mode
-        const QDateTime when(QDate(2020, 1, 1).addDays(k % 2000), QTime(8, 0).addSecs(k / 2000));
-        log.push_back(SeriesRecord(when, k % 51, k % 26, (k % 900) / 10.0, titles[i % 7], ','));
-    }
-    WriteLog(dir, log);
+    const auto logOf = [&titles](int records) {
+        std::vector<std::string> log;
+        for (int i = 0; i < records; ++i) {
+            const int k = i / 7;   // distinct within a mode
+            const QDateTime when(QDate(2020, 1, 1).addDays(k % 2000), QTime(8, 0).addSecs(k / 2000));
+            log.push_back(SeriesRecord(when, k % 51, k % 26, (k % 900) / 10.0, titles[i % 7], ','));
+        }
+        return log;
+    };
+    QTemporaryDir small, large;
+    WriteLog(small, logOf(12'500));
+    WriteLog(large, logOf(100'000));
 
     TLogbuch viewer;
-    const auto start = std::chrono::steady_clock::now();
-    viewer.ShowLogFile(FolderOf(dir), "qd.log");
-    EXPECT_LT(SecondsSince(start), 30.0);   // sorting by insertion would take hours
-
+    viewer.ShowLogFile(FolderOf(large), "qd.log");
     const auto shown = viewer.ShownLines();
     ASSERT_EQ(shown.size(), 100000u + 6u);
     std::string lastKey;
@@ -346,6 +349,14 @@ TEST(LogViewerBadInput, HundredThousandRecordsShowInSeconds)
         EXPECT_LE(lastKey, key) << line;
         lastKey = key;
     }
+
+    // Sorting by insertion would take 64 times as long for 8 times the records, and hours for these.
+    const double growth = test::GrowthOf([&](int scale) {
+        TLogbuch again;
+        again.ShowLogFile(FolderOf(scale == 1 ? small : large), "qd.log");
+        EXPECT_EQ(again.ShownLines().size(), size_t(12'500 * scale + 6));
+    }, 2);
+    EXPECT_LT(growth, test::kLinearGrowthLimit) << "8 times the records took " << growth << " times as long";
 }
 
 // --- the window ----------------------------------------------------------------------------------------
