@@ -123,12 +123,17 @@ int main(int argc, char** argv)
             lastBeat = clock.elapsed();
         }
         const int right = n % 49 + 1;
+        // Events are handled between the clicks, as between a child's clicks.
+        auto answer = [&](bool isRight) {
+            form.AnswerButton(ButtonFor(form, isRight))->click();
+            QCoreApplication::processEvents();
+        };
         for (int k = 0; k < right; ++k)
-            form.AnswerButton(ButtonFor(form, true))->click();
+            answer(true);
         // A wrong answer counts once per exercise; the right one after it brings the next exercise.
         for (int k = 0; k < wrong; ++k) {
-            form.AnswerButton(ButtonFor(form, false))->click();
-            form.AnswerButton(ButtonFor(form, true))->click();
+            answer(false);
+            answer(true);
         }
         if (!beforeEnd.empty()) {
             std::fflush(stdout);
