@@ -7,6 +7,10 @@
 //
 // Writers of the log take an exclusive flock on the log folder itself for the whole append, readers a
 // shared one, so that two copies of the program sharing a folder neither lose nor interleave lines.
+// The lock reaches the copies on this machine only; what copies on other machines of a file server
+// do between two steps (the log set read-only again, moved aside) is met by trying again.
+// This module shows no message from WriteLogLine; running it off the window's thread is
+// log/LogWriter's part.
 // The folder is a path that ends with "/" (or is empty for the current folder). Texts are Windows-1252.
 
 #include "log/LogFileSteps.h"
