@@ -8,6 +8,7 @@
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
+#include "log/LogWriter.h"
 #include "log/Logbuch.h"
 #include "log/Verlauf.h"
 #include "exercise/SeriesRecord.h"
@@ -182,6 +183,9 @@ int RunProgram(int argc, char** argv)
     windows.MainWindow()->show();
     const int rc = app.exec();
     ReleaseSingleInstance();
+    // A record still on its way to a file server that stopped answering must not keep the program
+    // from ending; the message about it has been shown.
+    EndProgramIfLogWriterStuck(rc);
     return rc;
 }
 

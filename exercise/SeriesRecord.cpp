@@ -4,7 +4,7 @@
 #include "exercise/Aufgabe.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
-#include "log/PracticeLog.h"
+#include "log/LogWriter.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -61,7 +61,7 @@ bool ShouldLog(bool logEnabled, int minimumLog, int right, int wrong)
 void LogSeries(const std::string& record, int right, int wrong)
 {
     if (ShouldLog(LogEnabled, MinimumLog, right, wrong))
-        AppendLogLine(LogFolder, "qd.log", record);
+        AppendLogLineInBackground(LogFolder, "qd.log", record);
 }
 
 void WriteSeriesRecord(const SeriesState& series, const std::string& summaryTitle)

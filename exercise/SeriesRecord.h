@@ -28,8 +28,9 @@ char SystemDecimalSeparator();
 // Whether a finished series goes into the log: the log is on and right + wrong >= minimumLog.
 bool ShouldLog(bool logEnabled, int minimumLog, int right, int wrong);
 
-// The summary's last step: appends the record to "qd.log" in the configured log folder when
-// ShouldLog holds for the configured values. Failures are reported by the log writer itself.
+// The summary's last step: starts appending the record to "qd.log" in the configured log folder when
+// ShouldLog holds for the configured values, and returns at once; the log writer reports failures
+// itself, later, on the window's thread (log/LogWriter.h).
 void LogSeries(const std::string& record, int right, int wrong);
 
 // The whole last step of the summary, fit for TForm2::SeriesEnded: the record of the series

@@ -1,5 +1,6 @@
 #include "log/LogFile.h"
 
+#include "log/LogMount.h"
 #include "log/MyTools.h"
 
 #include <filesystem>
@@ -74,6 +75,7 @@ void LoadConfiguration(const std::vector<std::string>& args, const std::string& 
             LogFolder += '/';
     }
     LogEnabled = !LogFolder.empty();
+    NoteLogFolderAtStart(LogFolder);   // so that a mount gone later is noticed
     if (LogEnabled)
         MinimumLog = ToInt32OrZero(ReadConfigValue(ConfigFilePath, "MinimumLog"));
 }

@@ -7,8 +7,15 @@
 //
 // Writers of the log take an exclusive flock on the log folder itself for the whole append, readers a
 // shared one, so that two copies of the program sharing a folder neither lose nor interleave lines.
+// The lock reaches the copies on this machine only; what copies on other machines of a file server
+// do between two steps (the log set read-only again, moved aside) is met by trying again.
+// This module shows no message from WriteLogLine; running it off the window's thread is
+// log/LogWriter's part.
 // The folder is a path that ends with "/" (or is empty for the current folder). Texts are Windows-1252.
 
+#include "log/LogFileSteps.h"
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,12 +27,31 @@ inline constexpr unsigned char LogMask = 0x1F;
 // Every byte exclusive-or'ed with LogMask; its own inverse.
 std::string ScrambleLogText(const std::string& text);
 
-// Appends the record scrambled as one line to folder + fileName, whole or not at all. A file that
-// cannot be opened, or a write that fails part way (disk full, file size limit), shows "Fehler beim
-// Schreiben der Logdatei!" and leaves the file as it was. Control bytes in the record (which no
-// record holds) are written as blanks so that the line stays one line. Failing to read an existing
-// file's first line or to move an old-format log aside throws std::system_error before anything is
-// written.
+// How an append ended.
+struct LogAppendResult {
+    enum Kind { Written, NotWritten, Failed } kind = NotWritten;
+    int error = 0;       // Failed: the system's error number
+    std::string path;    // Failed: the file it concerns
+};
+
+// Appends the record scrambled as one line to folder + fileName, whole or not at all, showing
+// nothing, on whatever thread calls it; every file system call goes through `steps`.
+// - Written: the line is in the log, whole (also when the final sync failed but the line reads back
+//   whole); the file is read-only again whenever the file system allows it.
+// - NotWritten: anything on the way failed: the folder or file cannot be reached, the file vanished,
+//   cannot be read or opened, a write fails part way (disk full, connection lost). A part written is
+//   taken back where that is still possible.
+// - Failed: an old-format log cannot be moved aside because the "Old" name is taken; nothing written.
+// A file that another machine set read-only again, or moved aside, between two steps is tried again a
+// few times (1.5 s of pauses at most). Once *abandoned is true (the caller stopped waiting), nothing
+// is written that has not begun to be written, and a read-only state taken off is put back. A folder
+// that LogFolderTrusted refuses gets nothing. Control bytes in the record (which no record holds) are
+// written as blanks so that the line stays one line.
+LogAppendResult WriteLogLine(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
+                             const std::string& record, const std::atomic<bool>* abandoned = nullptr);
+
+// WriteLogLine on this thread with the current file steps, reporting as the window does: NotWritten
+// shows "Fehler beim Schreiben der Logdatei!", Failed throws std::system_error naming the file.
 void AppendLogLine(const std::string& folder, const std::string& fileName, const std::string& record);
 
 // Replaces lines with the unscrambled lines of folder + fileName (CR, LF or CR LF end a line) and

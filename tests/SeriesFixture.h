@@ -8,6 +8,7 @@
 #include "exercise/Serie.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
+#include "log/LogWriter.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -96,6 +97,13 @@ protected:
             Click(WrongButton());
         else
             Type(Aufgabe.Answer == "7" ? "8" : "7");
+    }
+
+    // Waits until every record handed to the log in the background is written and its outcome
+    // reported (the tick counter does not move meanwhile, so no patience runs out).
+    static bool WaitForLog()
+    {
+        return QTest::qWaitFor([] { return LogAppendsUnreported() == 0 && LogWritersRunning() == 0; }, 20000);
     }
 
     bool SummaryShown() const { return form->BilanzOk->isVisible() && form->BilanzText->isVisible(); }

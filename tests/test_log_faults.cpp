@@ -20,8 +20,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -255,7 +253,7 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
              Folder(log(t), 0777);
              Write(log(t) + "/qd.log", earlier, 0600, 0);
          },
-         Error, Fault::Unchanged, {}},
+         Message, Fault::Unchanged, {}},
         {"disk full (file size limit) during the write", false,
          [&](LogFaults& t) {
              Folder(log(t), 0755);
@@ -416,15 +414,15 @@ protected:
         AnswerRight();
         AnswerRight();
         boxes.clear();
+        form->Finito();
+        EXPECT_TRUE(SummaryShown()) << "the summary stands at once";
+        EXPECT_TRUE(WaitForLog());
         int outcome = Written;
-        try {
-            form->Finito();
-            if (!boxes.empty())
-                outcome = ToAnsi(boxes.front().text) == kWriteError ? Message : OtherMessage;
-        } catch (const std::system_error& e) {
+        if (boxes.size() == 1 && boxes.front().icon == QMessageBox::Critical) {
             outcome = Error;
-            EXPECT_NE(std::string(e.what()).find("qd.log"), std::string::npos) << "the error names the file";
-        }
+            EXPECT_TRUE(boxes.front().text.contains("qd.log")) << "the error names the file";
+        } else if (!boxes.empty())
+            outcome = boxes.size() == 1 && ToAnsi(boxes.front().text) == kWriteError ? Message : OtherMessage;
         EXPECT_TRUE(SummaryShown()) << "the summary stands";
         form->BilanzOk->click();
         EXPECT_FALSE(form->isVisible());
@@ -508,34 +506,9 @@ TEST_F(LogFaultsInASeries, TheSeriesEndsAndTheNextOneIsLoggedOnceTheFaultIsGone)
 TEST_F(LogFaultsInASeries, ErrorOfAClickOnEndeReachesTheErrorBoxAndTheProgramGoesOn)
 {
     // "&Ende" clicked as the child clicks it, with an old plain log that cannot be moved aside: the
-    // error leaves the click handler through the toolkit's own frames and is caught by the
-    // application's catch-all, which shows it in the error box.
-    // Those frames are not built to be unwound: what they hold on the way (a copy of the mouse event,
-    // a guard on the button) is never freed, a few dozen bytes per error. So the play runs in a fresh
-    // run of this test program, started for this test alone and without the sanitizer's leak check;
-    // memory errors still end it with a report, and its failures come back with its output.
-    if (qEnvironmentVariableIsSet("QD_PLAY_HERE")) {
-        PlayEndeWithTheOldNameTaken();
-        return;
-    }
-    const ::testing::TestInfo* me = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QD_PLAY_HERE", "1");
-    env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QString("--gtest_filter=%1.%2").arg(me->test_suite_name(), me->name())});
-    ASSERT_TRUE(child.waitForStarted(10000));
-    if (!child.waitForFinished(60000)) {
-        child.kill();
-        child.waitForFinished();
-    }
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    // log's writer reports the error in the error box of unexpected errors, after the summary; the
+    // click handler itself ends normally.
+    PlayEndeWithTheOldNameTaken();
 }
 
 void LogFaultsInASeries::PlayEndeWithTheOldNameTaken()
@@ -548,13 +521,15 @@ void LogFaultsInASeries::PlayEndeWithTheOldNameTaken()
     AnswerRight();
     boxes.clear();
     QTest::mouseClick(form->BEnde, Qt::LeftButton);
+    EXPECT_TRUE(SummaryShown());
+    ASSERT_TRUE(WaitForLog());
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].caption, "Quindaro");
+    EXPECT_EQ(boxes[0].caption, QCoreApplication::applicationName());
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
     EXPECT_TRUE(boxes[0].text.startsWith(QString::fromStdString(folder + "Oldqd.log: ")))
         << boxes[0].text.toStdString();
     EXPECT_EQ(summaries, 1);
-    EXPECT_EQ(logged, 0) << "the handler ended with the error";
+    EXPECT_EQ(logged, 1) << "the click handler itself ended normally";
     EXPECT_EQ(ReadAll(folder + "qd.log"), "07.12.26 plain\r\n");
     EXPECT_EQ(ReadAll(folder + "Oldqd.log"), "06.12.26 older\r\n");
 
@@ -567,8 +542,9 @@ void LogFaultsInASeries::PlayEndeWithTheOldNameTaken()
     Open(101);
     AnswerRight();
     QTest::mouseClick(form->BEnde, Qt::LeftButton);
+    ASSERT_TRUE(WaitForLog());
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(logged, 1);
+    EXPECT_EQ(logged, 2);
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadLogLines(folder, "qd.log", lines));
     EXPECT_EQ(lines.size(), 1u);

@@ -6,11 +6,13 @@
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
+#include "log/LogWriter.h"
 #include "log/PracticeLog.h"
 #include "base/Platform.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -179,9 +181,15 @@ TEST_F(LogFolderTest, LogSeriesUsesTheConfiguredFolderAndMinimum)
     LogEnabled = true;
     MinimumLog = 10;
 
+    // The series end hands the record over and returns; the writer's thread appends it.
+    auto written = [] {
+        return QTest::qWaitFor([] { return LogAppendsUnreported() == 0 && LogWritersRunning() == 0; }, 20000);
+    };
     LogSeries("nine", 5, 4);
+    EXPECT_EQ(LogAppendsUnreported(), 0);
     EXPECT_FALSE(Exists(PathOf("qd.log")));
     LogSeries("ten", 6, 4);
+    ASSERT_TRUE(written());
     LogEnabled = false;
     LogSeries("off", 50, 0);
     std::vector<std::string> lines;
@@ -199,6 +207,7 @@ TEST_F(LogFolderTest, LogSeriesUsesTheConfiguredFolderAndMinimum)
     series.RightCount = 5;
     series.WrongCount = 4;
     WriteSeriesRecord(series, "\"too short\"");
+    ASSERT_TRUE(written());
     SetNowSource({});
     EXPECT_TRUE(ReadLogLines("qd.log", lines));
     const std::string average = std::string(" 4") + SystemDecimalSeparator() + "57";

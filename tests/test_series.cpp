@@ -546,6 +546,7 @@ TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
     }
     form->Finito();   // 4 counted: shown, not logged
     EXPECT_TRUE(SummaryShown());
+    ASSERT_TRUE(WaitForLog());
     EXPECT_FALSE(QFile::exists(folder.filePath("qd.log")));
     form->BilanzOk->click();
 
@@ -556,6 +557,7 @@ TEST_F(SeriesFixture, FinishedSeriesIsWrittenToThePracticeLog)
     }
     QTest::keyClick(form->BEnde, Qt::Key_Space);
     ASSERT_TRUE(SummaryShown());
+    ASSERT_TRUE(WaitForLog());
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadLogLines(LogFolder, "qd.log", lines));
     ASSERT_EQ(lines.size(), 1u);
@@ -601,6 +603,7 @@ TEST_F(SeriesFixture, RepaintDuringTheWrongAnswerBoxMakesNoExerciseBehindItAndEn
         EXPECT_FALSE(form->S.NextPending);
         EXPECT_EQ(form->S.TriesLeft, 3) << "after the box one new exercise, not yet tried";
         EXPECT_EQ(SummaryShown(), c.ends);
+        ASSERT_TRUE(WaitForLog());
         std::vector<std::string> lines;
         if (c.ends)
             ASSERT_TRUE(ReadLogLines(LogFolder, "qd.log", lines));

@@ -116,6 +116,7 @@ protected:
             ASSERT_TRUE(form->S.RightCount == 50 || form->S.WrongCount == 25);
         form->BilanzOk->click();
         ASSERT_FALSE(form->isVisible());
+        ASSERT_TRUE(WaitForLog());
         for (const MessageBoxRequest& box : boxes)
             ASSERT_NE(ToAnsi(box.text), "Fehler beim Schreiben der Logdatei!");
         boxes.clear();   // the fixture keeps every message box; only the program's memory counts here

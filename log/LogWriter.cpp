@@ -1,0 +1,100 @@
+#include "log/LogWriter.h"
+
+#include "base/Platform.h"
+#include "log/Ansi.h"
+#include "log/PracticeLog.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace qd {
+namespace {
+
+// How often the window's thread looks whether an append has ended.
+constexpr int kLookIntervalMs = 20;
+
+// What the append's thread and the window's thread share; each holds it as long as it needs it.
+struct Shared {
+    std::atomic<bool> abandoned{false};
+    std::atomic<bool> done{false};
+    LogAppendResult result;   // written by the thread before `done`, read after it
+};
+
+std::atomic<int> writersRunning{0};
+int unreported = 0;   // the window's thread only
+
+void Report(const LogAppendResult& result)
+{
+    MessageBoxRequest r;
+    r.caption = QCoreApplication::applicationName();
+    if (result.kind == LogAppendResult::Failed) {
+        // as the program reports an unexpected error
+        r.text = QString::fromLocal8Bit(std::system_error(result.error, std::generic_category(), result.path).what());
+        r.icon = QMessageBox::Critical;
+    } else
+        r.text = FromAnsi("Fehler beim Schreiben der Logdatei!");
+    ShowMessageBox(r);
+}
+
+} // namespace
+
+void AppendLogLineInBackground(const std::string& folder, const std::string& fileName, const std::string& record)
+{
+    if (!QCoreApplication::instance()) {   // no event loop to report to: a tool's single append
+        AppendLogLine(folder, fileName, record);
+        return;
+    }
+    auto shared = std::make_shared<Shared>();
+    std::shared_ptr<LogFileSteps> steps = CurrentLogFileSteps();
+    ++writersRunning;
+    std::thread([shared, steps, folder, fileName, record] {
+        shared->result = WriteLogLine(*steps, folder, fileName, record, &shared->abandoned);
+        shared->done = true;
+        --writersRunning;
+    }).detach();
+
+    ++unreported;
+    const uint32_t started = TickCount();
+    auto* look = new QTimer(QCoreApplication::instance());
+    look->setInterval(kLookIntervalMs);
+    QObject::connect(look, &QTimer::timeout, look, [look, shared, started] {
+        const bool done = shared->done;
+        if (!done && TickCount() - started < kLogPatienceMs)
+            return;
+        look->stop();
+        look->deleteLater();
+        --unreported;
+        if (!done)
+            shared->abandoned = true;   // whatever it ends with is not reported again
+        if (!done || shared->result.kind != LogAppendResult::Written)
+            Report(done ? shared->result : LogAppendResult{});
+    });
+    look->start();
+}
+
+int LogAppendsUnreported() { return unreported; }
+
+int LogWritersRunning() { return writersRunning; }
+
+void EndProgramIfLogWriterStuck(int code)
+{
+    // A record that is just being written gets a moment to be finished whole.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (writersRunning > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (writersRunning == 0)
+        return;
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+} // namespace qd
