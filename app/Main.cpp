@@ -167,9 +167,10 @@ void TTitelBild::UebenClick() { ShowInformation(TipsText, this); }
 void TTitelBild::FitOuterSize()
 {
     // 608 x 420 is the outer size, frame and caption included; the frame is known once the window
-    // manager has put the window into it. Without one the whole size is client area.
-    const QMargins frame = KnownFrame(this);
-    setFixedSize(608 - frame.left() - frame.right(), 420 - frame.top() - frame.bottom());
+    // manager has put the window into it. Without one the whole size is client area. The menu and
+    // the picture below it keep at least the height the layout shows them in; under a taller
+    // caption bar the window grows downwards instead.
+    setFixedSize(ClientSizeFor({608, 420}, KnownFrame(this), {0, 420 - kLayoutFrameHeight}));
 }
 
 void TTitelBild::closeEvent(QCloseEvent* event)

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace qd {
 namespace {
@@ -33,7 +34,11 @@ protected:
     {
         if (watched == window && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
             WatchNativeWindow();
-        else if (watched == handle && event->type() == QEvent::Expose && window->isVisible() && handle->isExposed())
+        // Some window managers put their frame's size on the window only after it is mapped: the
+        // window then moves into the frame, and the frame is read again.
+        else if (watched == handle && window->isVisible() && handle->isExposed()
+                 && (event->type() == QEvent::Expose || event->type() == QEvent::Move
+                     || event->type() == QEvent::Resize))
             Look();
         return false;
     }
@@ -87,6 +92,20 @@ std::optional<QMargins> SeenFrame(const QWidget* window)
 }
 
 QMargins KnownFrame(const QWidget* window) { return SeenFrame(window).value_or(QMargins()); }
+
+QMargins ExpectedFrame(const QWidget* window, const QWidget* like)
+{
+    if (const std::optional<QMargins> own = SeenFrame(window))
+        return *own;
+    return KnownFrame(like);
+}
+
+QSize ClientSizeFor(QSize outer, QMargins frame, QSize contentNeed)
+{
+    const int width = outer.width() - frame.left() - frame.right();
+    const int height = outer.height() - frame.top() - frame.bottom();
+    return {std::max({width, contentNeed.width(), 0}), std::max({height, contentNeed.height(), 0})};
+}
 
 QPoint FramePosition(const QWidget* window)
 {
