@@ -37,11 +37,21 @@ TBackGr::TBackGr() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt:
 void TBackGr::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!activated) {
-        activated = true;
-        // Once the background is up, the title window goes modal on top of it.
-        QTimer::singleShot(0, this, &TBackGr::FormActivate);
+    if (!shown) {
+        shown = true;
+        // Window managers lift a full-screen window over their panels once it has held the focus:
+        // the title window comes up when the background has become active, or a moment later
+        // should nothing make it active.
+        activateWindow();
+        QTimer::singleShot(kActivationWaitMs, this, &TBackGr::FormActivate);
     }
+}
+
+bool TBackGr::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && shown && !activated)
+        QTimer::singleShot(0, this, &TBackGr::FormActivate);
+    return QWidget::event(event);
 }
 
 void TBackGr::closeEvent(QCloseEvent* event)
@@ -52,8 +62,9 @@ void TBackGr::closeEvent(QCloseEvent* event)
 
 void TBackGr::FormActivate()
 {
-    if (!title)
+    if (activated || !title)
         return;
+    activated = true;
     QEventLoop loop;
     connect(title, &TTitelBild::closed, &loop, &QEventLoop::quit);
     title->setWindowModality(Qt::ApplicationModal);

@@ -20,13 +20,16 @@ signals:
     void closed();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormActivate();
+    static constexpr int kActivationWaitMs = 1000;
     TTitelBild* title = nullptr;
-    bool activated = false;
+    bool shown = false;
+    bool activated = false;   // the title window has been shown on it
 };
 
 } // namespace qd

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -27,6 +28,18 @@ public:
         if (window->isVisible() && handle && handle->isExposed())
             Look();
         return seen;
+    }
+
+    // Where the outer top-left corner is to stand. Some window managers put a window shown again
+    // a few pixels off the place asked for (by its border, or by its whole frame); so the place is
+    // checked, and asked for again, whenever the window moves in the moment after it came up.
+    void Want(QPoint topLeft)
+    {
+        wanted = topLeft;
+        corrections = 0;
+        ++generation;
+        if (window->isVisible() && handle && handle->isExposed())
+            Check();
     }
 
 protected:
@@ -59,17 +72,46 @@ private:
     void Look()   // the window is on the screen
     {
         const QMargins frame = handle->frameMargins();
-        if (seen == frame)
-            return;
-        seen = frame;
-        if (changed)
-            changed();
+        if (seen != frame) {
+            seen = frame;
+            if (changed)
+                changed();
+        }
+        Check();
     }
+
+    void Check()
+    {
+        if (!wanted || !seen)
+            return;
+        if (!checking) {
+            // The window manager has had its say a moment after the window came up; from then on
+            // the window stands where the child puts it.
+            checking = true;
+            QTimer::singleShot(kSettleMs, this, [this, g = generation] {
+                checking = false;
+                if (g == generation)
+                    wanted.reset();
+            });
+        }
+        const QPoint frameTopLeft(seen->left(), seen->top());
+        if (window->geometry().topLeft() - frameTopLeft == *wanted || corrections >= kMaxCorrections)
+            return;
+        ++corrections;
+        window->setGeometry(QRect(*wanted + frameTopLeft, window->size()));
+    }
+
+    static constexpr int kSettleMs = 1000;
+    static constexpr int kMaxCorrections = 3;
 
     QWidget* window;
     QPointer<QWindow> handle;
     std::function<void()> changed;
     std::optional<QMargins> seen;
+    std::optional<QPoint> wanted;
+    int corrections = 0;
+    int generation = 0;
+    bool checking = false;
 };
 
 FrameTracker* TrackerOf(const QWidget* window)
@@ -122,6 +164,8 @@ void MoveFrameTo(QWidget* window, QPoint topLeft)
         window->setGeometry(QRect(topLeft + QPoint(frame->left(), frame->top()), window->size()));
     else
         window->move(topLeft);
+    if (FrameTracker* t = TrackerOf(window))
+        t->Want(topLeft);
 }
 
 } // namespace qd

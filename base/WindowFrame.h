@@ -49,7 +49,8 @@ QPoint FramePosition(const QWidget* window);
 
 // Puts the window's outer top-left corner at the point, whether the window is shown or hidden.
 // A window never seen framed is handed to the toolkit, which asks the window manager to put the
-// frame there when the window first comes up.
+// frame there when the window first comes up. A tracked window's place is checked once it is
+// framed on the screen and asked for again when the window manager put it elsewhere.
 void MoveFrameTo(QWidget* window, QPoint topLeft);
 
 } // namespace qd

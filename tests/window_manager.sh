@@ -166,6 +166,8 @@ outer_when() {
   until_ok 50 outer_is "$1" "$2"
   outer "$1"
 }
+# Waits until the window manager has framed the window (at most 5 s).
+framed() { [[ $wm == none ]] || until_ok 50 sh -c "xprop -id $1 _NET_FRAME_EXTENTS | grep -q ="; }
 max() { echo $(($1 > $2 ? $1 : $2)); }
 # The outer size a window should have: its designed one, grown where the frame would leave its
 # content less than it needs. designed width, height, needed client width, height, then the window.
@@ -274,6 +276,11 @@ colour_at() {
 }
 teal=008080   # the background's colour
 
+# xfwm4 and icewm lift a full-screen window over their panels only while it has the keyboard
+# itself; in background mode the program's title window has it, so their panel stays in sight.
+panel_covered=yes
+case $wm in none | xfwm4 | icewm) panel_covered=no ;; esac
+
 cfg=$scratch/qd.cfg
 printf 'LogFilePath=%s/logs/\r\n' "$scratch" >"$cfg"
 export QD_MESSAGE_LOG=$scratch/messages
@@ -284,7 +291,7 @@ qd_pid=$!
 pids+=($qd_pid)
 until_ok 400 title_shown || fail "the title window did not appear within 40 s"
 title=$(window "Quindaro v1.0")
-until_ok 50 sh -c "xprop -id $title _NET_FRAME_EXTENTS | grep -q =" || [[ $wm == none ]]
+framed "$title"
 title_size=$(wanted_size 608 420 0 393 "$title")
 read -r tx ty tw th < <(outer_when "$title" "208 174 ${title_size/x/ }")
 echo "title window at start: outer ($tx, $ty) ${tw}x$th, frame (l r t b) $(frame_of "$title")"
@@ -296,7 +303,7 @@ moves=("0 0" "0 0" "90 40" "-10 150" "200 7")
 for n in 1 2 3 4 5; do
   start_series
   e=$(window "Winkel mit dem Geodreieck ablesen")
-  until_ok 50 sh -c "xprop -id $e _NET_FRAME_EXTENTS | grep -q =" || [[ $wm == none ]]
+  framed "$e"
   size=$(wanted_size 952 655 941 621 "$e")
   read -r ex ey ew eh < <(outer_when "$e" "30 30 ${size/x/ }")
   read -r _ _ cw ch < <(inner "$e")
@@ -325,7 +332,7 @@ close_window "$v" qd.log
 
 open_from_menu v Verlauf
 v=$(window Verlauf)
-until_ok 50 sh -c "xprop -id $v _NET_FRAME_EXTENTS | grep -q =" || [[ $wm == none ]]
+framed "$v"
 read -r _ _ pw ph < <(outer_when "$v" "$(outer "$v" | cut -d' ' -f1,2) 740 520")
 echo "progress window: outer ${pw}x$ph"
 expect "the progress window's outer size" "${pw}x$ph" 740x520
@@ -381,10 +388,17 @@ covers() {   # left top width height, x y
 hidden() {
   shoot
   covers "$@" $other_point || [[ $(colour_at $other_point) == "$teal" ]] || return 1
-  [[ $wm == none ]] || covers "$@" $panel_point || [[ $(colour_at $panel_point) == "$teal" ]] || return 1
+  [[ $panel_covered == no ]] || covers "$@" $panel_point || [[ $(colour_at $panel_point) == "$teal" ]] || return 1
+}
+seen() {   # the middle of the window does not show the background
+  read -r _ _ ww wh < <(inner "$1")
+  shoot "$1"
+  local middle
+  middle=$(colour_at $((ww / 2)) $((wh / 2)))
+  [[ -n $middle && $middle != "$teal" ]]
 }
 check() {   # what happened, the program's window that must stand above the background
-  local w=$2 x y ww wh
+  local w=$2 ww wh
   sleep 0.3
   if [[ $wm == none ]] || until_ok 30 above "$w" "$back"; then :; else
     expect "$1: the window manager's stacking" "$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //')" \
@@ -394,12 +408,11 @@ check() {   # what happened, the program's window that must stand above the back
     expect "$1: the panel and the other program's window" \
       "panel $(colour_at $panel_point 2>/dev/null), other window $(colour_at $other_point)" "hidden ($teal)"
   fi
-  read -r x y ww wh < <(inner "$w")
-  shoot "$w"
-  local middle
-  middle=$(colour_at $((ww / 2)) $((wh / 2)))
-  [[ -n $middle && $middle != "$teal" ]] || expect "$1: the middle of the program's window" "${middle:-nothing}" "not the background"
-  echo "$1: the program's window above the background, the panel and the other window hidden or under it"
+  if ! until_ok 30 seen "$w"; then
+    expect "$1: the middle of the program's window" "$(colour_at $((ww / 2)) $((wh / 2)))" "not the background"
+  fi
+  echo "$1: the program's window above the background; hidden by the background or under the program's window:" \
+    "the other window$([[ $panel_covered == yes ]] && echo ", the panel")"
 }
 check "at start" "$title"
 xdotool mousemove --sync 900 650 click 1
