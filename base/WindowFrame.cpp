@@ -32,7 +32,8 @@ public:
 
     // Where the outer top-left corner is to stand. Some window managers put a window shown again
     // a few pixels off the place asked for (by its border, or by its whole frame); so the place is
-    // checked, and asked for again, whenever the window moves in the moment after it came up.
+    // checked whenever the window is framed or moved in the second after it came up, and asked for
+    // again where it is not right (a few times at most).
     void Want(QPoint topLeft)
     {
         wanted = topLeft;
@@ -47,12 +48,11 @@ protected:
     {
         if (watched == window && (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange))
             WatchNativeWindow();
-        // Some window managers put their frame's size on the window only after it is mapped: the
-        // window then moves into the frame, and the frame is read again.
-        else if (watched == handle && window->isVisible() && handle->isExposed()
-                 && (event->type() == QEvent::Expose || event->type() == QEvent::Move
-                     || event->type() == QEvent::Resize))
+        else if (watched == handle && event->type() == QEvent::Expose && window->isVisible() && handle->isExposed())
             Look();
+        // A window manager may move a window once more after it is up.
+        else if (watched == handle && event->type() == QEvent::Move && window->isVisible() && handle->isExposed())
+            Check();
         return false;
     }
 

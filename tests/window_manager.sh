@@ -275,6 +275,11 @@ colour_at() {
   od -An -tx1 -j $((size + colours * 12 + $2 * bpl + $1 * bpp / 8)) -N 3 "$f" | awk '{ print $3 $2 $1 }'
 }
 teal=008080   # the background's colour
+# The background's colour, or nearly: KWin dims the window a modal dialog stands on a little.
+is_teal() {
+  local c=${1:-000000}
+  (( 16#${c:0:2} <= 24 && (16#${c:2:2} - 128) ** 2 <= 576 && (16#${c:4:2} - 128) ** 2 <= 576 ))
+}
 
 # xfwm4 and icewm lift a full-screen window over their panels only while it has the keyboard
 # itself; in background mode the program's title window has it, so their panel stays in sight.
@@ -312,6 +317,7 @@ for n in 1 2 3 4 5; do
   ((cw >= 941 && ch >= 621)) || expect "series $n: the exercise window's client area" "${cw}x$ch" "941x621 or more"
   read -r dx dy <<<"${moves[n - 1]}"
   if ((dx || dy)); then
+    sleep 1.2   # the program sees to its window's place in the second after it came up
     drag "$e" "$dx" "$dy"
     read -r ex ey ew eh < <(outer "$e")
     [[ "$ex $ey" != "30 30" ]] || fail "series $n: the exercise window could not be dragged"
@@ -353,10 +359,10 @@ read -r ox oy ow oh < <(inner "$other")
 other_point="$((ox + ow / 2)) $((oy + oh / 2))"
 shoot
 other_colour=$(colour_at $other_point)
-[[ $other_colour != "$teal" ]] || fail "the other program's window shows the background's colour before the program runs"
+is_teal "$other_colour" && fail "the other program's window shows the background's colour before the program runs"
 if [[ $wm != none ]]; then
   panel_colour=$(colour_at $panel_point)
-  [[ $panel_colour != "$teal" ]] || fail "the panel shows the background's colour before the program runs"
+  is_teal "$panel_colour" && fail "the panel shows the background's colour before the program runs"
 fi
 
 "$qd" -bkg cfg="$cfg" >"$scratch/qd-bkg.log" 2>&1 &
@@ -387,15 +393,15 @@ covers() {   # left top width height, x y
 }
 hidden() {
   shoot
-  covers "$@" $other_point || [[ $(colour_at $other_point) == "$teal" ]] || return 1
-  [[ $panel_covered == no ]] || covers "$@" $panel_point || [[ $(colour_at $panel_point) == "$teal" ]] || return 1
+  covers "$@" $other_point || is_teal "$(colour_at $other_point)" || return 1
+  [[ $panel_covered == no ]] || covers "$@" $panel_point || is_teal "$(colour_at $panel_point)" || return 1
 }
 seen() {   # the middle of the window does not show the background
   read -r _ _ ww wh < <(inner "$1")
   shoot "$1"
   local middle
   middle=$(colour_at $((ww / 2)) $((wh / 2)))
-  [[ -n $middle && $middle != "$teal" ]]
+  [[ -n $middle ]] && ! is_teal "$middle"
 }
 check() {   # what happened, the program's window that must stand above the background
   local w=$2 ww wh
