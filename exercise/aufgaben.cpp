@@ -450,6 +450,7 @@ void TForm2::FormClose()
     if (titleWindow) {
         MoveFrameTo(titleWindow, FramePosition(this));
         titleWindow->show();
+        titleWindow->raise();   // also where no window manager keeps it above the background
     }
     for (int i = 1; i <= S.ButtonCount; ++i)
         delete AnswerButton(i);

@@ -283,8 +283,11 @@ is_teal() {
 
 # xfwm4 and icewm lift a full-screen window over their panels only while it has the keyboard
 # itself; in background mode the program's title window has it, so their panel stays in sight.
-panel_covered=yes
+# xfwm4 also raises another program's window over the background when that program asks for it.
+panel_covered=yes raised_other_covered=yes
 case $wm in none | xfwm4 | icewm) panel_covered=no ;; esac
+[[ $wm == xfwm4 ]] && raised_other_covered=no
+other_covered=yes   # whether the other program's window must be hidden at the moment
 
 cfg=$scratch/qd.cfg
 printf 'LogFilePath=%s/logs/\r\n' "$scratch" >"$cfg"
@@ -393,7 +396,7 @@ covers() {   # left top width height, x y
 }
 hidden() {
   shoot
-  covers "$@" $other_point || is_teal "$(colour_at $other_point)" || return 1
+  [[ $other_covered == no ]] || covers "$@" $other_point || is_teal "$(colour_at $other_point)" || return 1
   [[ $panel_covered == no ]] || covers "$@" $panel_point || is_teal "$(colour_at $panel_point)" || return 1
 }
 seen() {   # the middle of the window does not show the background
@@ -418,7 +421,7 @@ check() {   # what happened, the program's window that must stand above the back
     expect "$1: the middle of the program's window" "$(colour_at $((ww / 2)) $((wh / 2)))" "not the background"
   fi
   echo "$1: the program's window above the background; hidden by the background or under the program's window:" \
-    "the other window$([[ $panel_covered == yes ]] && echo ", the panel")"
+    "$([[ $other_covered == yes ]] && echo "the other window")$([[ $panel_covered == yes ]] && echo ", the panel")"
 }
 check "at start" "$title"
 xdotool mousemove --sync 900 650 click 1
@@ -428,7 +431,11 @@ check "after a click where the other program's window is" "$title"
 xdotool windowraise "$back"
 check "after a request to raise the background" "$title"
 xdotool windowactivate "$other" 2>/dev/null
+other_covered=$raised_other_covered
 check "after the other program asked to be raised" "$title"
+other_covered=yes
+# from here on it is behind the background again, at the latest once the program's window is raised
+xdotool windowactivate "$title" 2>/dev/null
 start_series
 e=$(window "Winkel mit dem Geodreieck ablesen")
 check "the exercise window" "$e"
