@@ -44,7 +44,9 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  for f in "$scratch"/qd*.log; do [[ -s $f ]] && sed 's/^/  qd: /' "$f" >&2; done
+  for f in "$scratch"/qd*.log "$scratch"/wm.log "$scratch"/panel.log; do
+    [[ -s $f ]] && sed "s|^|  $(basename "$f" .log): |" "$f" | tail -20 >&2
+  done
   exit 1
 }
 # A wrong place or size is reported, and the run goes on to show every fault at once.
@@ -88,8 +90,11 @@ if [[ $wm != none ]]; then
     mutter) mutter --x11 --replace ;;
     icewm) icewm ;;
   esac >"$scratch/wm.log" 2>&1 &
-  pids+=($!)
-  until_ok 300 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' || fail "$wm did not start"
+  wm_pid=$!
+  pids+=($wm_pid)
+  # a busy machine may take a while (up to a minute) to bring a window manager up
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+  until_ok 600 wm_up || fail "$wm did not start$(kill -0 $wm_pid 2>/dev/null || echo " (it ended)")"
   if [[ $panel == xfce4-panel ]]; then
     conf=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
     mkdir -p "$conf"
