@@ -425,8 +425,11 @@ check() {   # what happened, the program's window that must stand above the back
   if ! until_ok 30 seen "$w"; then
     expect "$1: the middle of the program's window" "$(colour_at $((ww / 2)) $((wh / 2)))" "not the background"
   fi
+  local hid=()
+  [[ $other_covered == yes ]] && hid+=("the other program's window")
+  [[ $panel_covered == yes ]] && hid+=("the panel")
   echo "$1: the program's window above the background; hidden by the background or under the program's window:" \
-    "$([[ $other_covered == yes ]] && echo "the other window")$([[ $panel_covered == yes ]] && echo ", the panel")"
+    "${hid[*]:-nothing checked}"
 }
 check "at start" "$title"
 xdotool mousemove --sync 900 650 click 1
@@ -458,7 +461,7 @@ sleep 0.5
 shoot
 expect "the other program's window after the end" "$(colour_at $other_point)" "$other_colour"
 [[ $wm == none ]] || expect "the panel after the end" "$(colour_at $panel_point)" "$panel_colour"
-echo "at the end: the panel and the other program's window are seen again"
+echo "at the end: the other program's window$([[ $wm != none ]] && echo " and the panel") seen again"
 
 ((faults == 0)) || fail "$faults faults"
 echo "ok: under $wm"
