@@ -114,8 +114,8 @@ TTitelBild::TTitelBild(bool logEnabled)
     setCentralWidget(new QWidget(this));
     Image1->setParent(centralWidget());
 
-    FormCreate(logEnabled);
     TrackFrame(this, [this] { FitOuterSize(); });
+    FormCreate(logEnabled);
 }
 
 QAction* TTitelBild::AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> f)
@@ -131,7 +131,7 @@ void TTitelBild::FormCreate(bool logEnabled)
     // Outer size 608 x 420, centred; without a window frame (no window manager) all of it is client.
     const QSize screen = ScreenSize();
     setFixedSize(608, 420);
-    move(screen.width() / 2 - 608 / 2, screen.height() / 2 - 420 / 2);
+    MoveFrameTo(this, {screen.width() / 2 - 608 / 2, screen.height() / 2 - 420 / 2});
     Image1->setGeometry(0, 0, 608, 420);
     Image1->setPixmap(QPixmap::fromImage(TitlePicture()));
     Protokoll->setVisible(logEnabled);
@@ -167,9 +167,10 @@ void TTitelBild::UebenClick() { ShowInformation(TipsText, this); }
 void TTitelBild::FitOuterSize()
 {
     // 608 x 420 is the outer size, frame and caption included; the frame is known once the window
-    // manager has put the window into it. Without one the whole size is client area.
-    const QMargins frame = KnownFrame(this);
-    setFixedSize(608 - frame.left() - frame.right(), 420 - frame.top() - frame.bottom());
+    // manager has put the window into it. Without one the whole size is client area. The menu and
+    // the picture below it keep at least the height the layout shows them in; under a taller
+    // caption bar the window grows downwards instead.
+    setFixedSize(ClientSizeFor({608, 420}, KnownFrame(this), {0, 420 - kLayoutFrameHeight}));
 }
 
 void TTitelBild::closeEvent(QCloseEvent* event)

@@ -79,11 +79,26 @@ bool QdApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+// Makes a top-level window stand on its owner: the window manager keeps it above the owner and
+// shows it together with it (a transient window; Qt names the owner to an X11 window manager for
+// windows of the dialog kind only). Without an owner the window stands for itself, transient for
+// no window, not even an unseen one.
+static void StandOn(QWidget* window, QWidget* owner)
+{
+    const Qt::WindowFlags hints = window->windowFlags() & ~Qt::WindowType_Mask;
+    if (owner)
+        window->setParent(owner, hints | Qt::Dialog);
+    else
+        window->setWindowFlags(hints | Qt::Window);
+}
+
 ProgramWindows::ProgramWindows(bool background, bool logEnabled)
     : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled)
 {
-    if (BackGr)
+    if (BackGr) {
         BackGr->SetTitleWindow(&TitelBild);
+        StandOn(&TitelBild, BackGr.get());
+    }
     TitelBild.ExerciseWindow = [this] { return ExerciseWindow(); };
     TitelBild.ShowLog = [this] {
         TLogbuch* viewer = LogViewer();
@@ -109,6 +124,9 @@ TForm2* ProgramWindows::ExerciseWindow()
 {
     if (!form2) {
         form2 = std::make_unique<TForm2>(&TitelBild);
+        // It stands on the background; without one on no window: the title window is hidden
+        // while it is up.
+        StandOn(form2.get(), BackGr.get());
         form2->SeriesEnded = WriteSeriesRecord;
     }
     return form2.get();
@@ -117,7 +135,7 @@ TForm2* ProgramWindows::ExerciseWindow()
 TLogbuch* ProgramWindows::LogViewer()
 {
     if (!logbuch)
-        logbuch = std::make_unique<TLogbuch>();
+        logbuch = std::make_unique<TLogbuch>(&TitelBild);
     return logbuch.get();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "base/Platform.h"
+#include "base/X11Hints.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -9,11 +10,12 @@
 
 namespace qd {
 
-// The background asks the window manager to keep it below all other windows: whatever raises it (a
-// click on it, a task bar, a pager) can never put it over the title window or the windows opened
-// from there. Naming the title window as its transient child would say the same, but Qt's X11
-// platform tells the window manager of an owner only for windows of the dialog kind.
-TBackGr::TBackGr() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint)
+// In background mode nothing of the desktop is to distract the child: the background covers the
+// whole screen, panels included (full-screen), and stands above the windows of other programs. The
+// program's own windows stand on it (the start-up makes them its transient windows), so that the
+// window manager keeps them above it whatever raises the background: a click on it, a pager, another
+// program. It has no entry of its own in task bars and pagers.
+TBackGr::TBackGr() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName("BackGr");
     setWindowTitle("BackGround");
@@ -28,16 +30,28 @@ TBackGr::TBackGr() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt:
     const QSize screen = ScreenSize();
     resize(screen);
     move(0, 0);
+    setWindowState(Qt::WindowFullScreen);
+    KeepOffTaskBar(this);
 }
 
 void TBackGr::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!activated) {
-        activated = true;
-        // Once the background is up, the title window goes modal on top of it.
-        QTimer::singleShot(0, this, &TBackGr::FormActivate);
+    if (!shown) {
+        shown = true;
+        // Window managers lift a full-screen window over their panels once it has held the focus:
+        // the title window comes up when the background has become active, or a moment later
+        // should nothing make it active.
+        activateWindow();
+        QTimer::singleShot(kActivationWaitMs, this, &TBackGr::FormActivate);
     }
+}
+
+bool TBackGr::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && shown && !activated)
+        QTimer::singleShot(0, this, &TBackGr::FormActivate);
+    return QWidget::event(event);
 }
 
 void TBackGr::closeEvent(QCloseEvent* event)
@@ -48,8 +62,9 @@ void TBackGr::closeEvent(QCloseEvent* event)
 
 void TBackGr::FormActivate()
 {
-    if (!title)
+    if (activated || !title)
         return;
+    activated = true;
     QEventLoop loop;
     connect(title, &TTitelBild::closed, &loop, &QEventLoop::quit);
     title->setWindowModality(Qt::ApplicationModal);

@@ -79,7 +79,15 @@ void ShowMessageBox(const MessageBoxRequest& r)
             f.write((r.caption + '|' + r.text + '\n').toUtf8());
         return;
     }
-    QMessageBox box(r.icon, r.caption, r.text, QMessageBox::Ok, r.parent);
+    // A box stands on the window it is about (the window manager keeps it above that one), by
+    // default on the window the child is working in; with none up, it stands for itself rather
+    // than claim an owner nobody sees.
+    QWidget* parent = r.parent ? r.parent : QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    QMessageBox box(r.icon, r.caption, r.text, QMessageBox::Ok, parent);
+    if (!parent)
+        box.setWindowFlags((box.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     if (!r.spoken.isEmpty())
         if (auto* label = box.findChild<QLabel*>("qt_msgbox_label"))
             label->setAccessibleName(r.spoken);

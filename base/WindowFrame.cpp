@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace qd {
 namespace {
@@ -28,6 +30,19 @@ public:
         return seen;
     }
 
+    // Where the outer top-left corner is to stand. Some window managers put a window shown again
+    // a few pixels off the place asked for (by its border, or by its whole frame); so the place is
+    // checked whenever the window is framed or moved in the second after it came up, and asked for
+    // again where it is not right (a few times at most).
+    void Want(QPoint topLeft)
+    {
+        wanted = topLeft;
+        corrections = 0;
+        ++generation;
+        if (window->isVisible() && handle && handle->isExposed())
+            Check();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -35,6 +50,9 @@ protected:
             WatchNativeWindow();
         else if (watched == handle && event->type() == QEvent::Expose && window->isVisible() && handle->isExposed())
             Look();
+        // A window manager may move a window once more after it is up.
+        else if (watched == handle && event->type() == QEvent::Move && window->isVisible() && handle->isExposed())
+            Check();
         return false;
     }
 
@@ -54,17 +72,46 @@ private:
     void Look()   // the window is on the screen
     {
         const QMargins frame = handle->frameMargins();
-        if (seen == frame)
-            return;
-        seen = frame;
-        if (changed)
-            changed();
+        if (seen != frame) {
+            seen = frame;
+            if (changed)
+                changed();
+        }
+        Check();
     }
+
+    void Check()
+    {
+        if (!wanted || !seen)
+            return;
+        if (!checking) {
+            // The window manager has had its say a moment after the window came up; from then on
+            // the window stands where the child puts it.
+            checking = true;
+            QTimer::singleShot(kSettleMs, this, [this, g = generation] {
+                checking = false;
+                if (g == generation)
+                    wanted.reset();
+            });
+        }
+        const QPoint frameTopLeft(seen->left(), seen->top());
+        if (window->geometry().topLeft() - frameTopLeft == *wanted || corrections >= kMaxCorrections)
+            return;
+        ++corrections;
+        window->setGeometry(QRect(*wanted + frameTopLeft, window->size()));
+    }
+
+    static constexpr int kSettleMs = 1000;
+    static constexpr int kMaxCorrections = 3;
 
     QWidget* window;
     QPointer<QWindow> handle;
     std::function<void()> changed;
     std::optional<QMargins> seen;
+    std::optional<QPoint> wanted;
+    int corrections = 0;
+    int generation = 0;
+    bool checking = false;
 };
 
 FrameTracker* TrackerOf(const QWidget* window)
@@ -88,6 +135,20 @@ std::optional<QMargins> SeenFrame(const QWidget* window)
 
 QMargins KnownFrame(const QWidget* window) { return SeenFrame(window).value_or(QMargins()); }
 
+QMargins ExpectedFrame(const QWidget* window, const QWidget* like)
+{
+    if (const std::optional<QMargins> own = SeenFrame(window))
+        return *own;
+    return KnownFrame(like);
+}
+
+QSize ClientSizeFor(QSize outer, QMargins frame, QSize contentNeed)
+{
+    const int width = outer.width() - frame.left() - frame.right();
+    const int height = outer.height() - frame.top() - frame.bottom();
+    return {std::max({width, contentNeed.width(), 0}), std::max({height, contentNeed.height(), 0})};
+}
+
 QPoint FramePosition(const QWidget* window)
 {
     if (const std::optional<QMargins> frame = SeenFrame(window))
@@ -103,6 +164,8 @@ void MoveFrameTo(QWidget* window, QPoint topLeft)
         window->setGeometry(QRect(topLeft + QPoint(frame->left(), frame->top()), window->size()));
     else
         window->move(topLeft);
+    if (FrameTracker* t = TrackerOf(window))
+        t->Want(topLeft);
 }
 
 } // namespace qd

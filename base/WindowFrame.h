@@ -6,16 +6,29 @@
 // had when it was last on the screen, so that the window can be sized and placed by its outer edge
 // also while it is hidden. Without a window manager, or with one that draws no frames, the frame is
 // empty and outer and inner window are one.
-// Nothing here resizes a window; the window itself decides what to do when its frame is known.
+// Nothing here resizes a window; the window itself decides what to do when its frame is known,
+// with the rule of ClientSizeFor.
 
 #include <QMargins>
 #include <QPoint>
+#include <QSize>
 #include <functional>
 #include <optional>
 
 class QWidget;
 
 namespace qd {
+
+// The layout's outer sizes were made for a frame this high (caption bar and borders): the exercise
+// window's 750 x 540 hold a client area of 741 x 513.
+constexpr int kLayoutFrameHeight = 540 - 513;
+
+// The client size that gives a window its designed outer size inside this frame. Where the frame
+// leaves less room than the content needs (a caption bar taller than the layout was made for), the
+// client area keeps what the content needs and the window grows by the difference: nothing of the
+// content is ever cut. An empty need asks for nothing; a frame larger than the window leaves no
+// client area below the need.
+QSize ClientSizeFor(QSize outer, QMargins frame, QSize contentNeed = {});
 
 // Starts remembering the frame of the top-level window: whenever the window is on the screen
 // (exposed), its frame is read; `changed` runs when it differs from the one seen before.
@@ -26,6 +39,9 @@ void TrackFrame(QWidget* window, std::function<void()> changed = {});
 std::optional<QMargins> SeenFrame(const QWidget* window);
 // The same, or an empty frame when none has been seen.
 QMargins KnownFrame(const QWidget* window);
+// The frame the window has or will have: its own as last seen, else that of `like` (a window the
+// window manager frames alike) as last seen, else none.
+QMargins ExpectedFrame(const QWidget* window, const QWidget* like);
 
 // The screen position of the window's outer top-left corner, frame included (for a window never
 // seen framed, as far as the toolkit knows it).
@@ -33,7 +49,8 @@ QPoint FramePosition(const QWidget* window);
 
 // Puts the window's outer top-left corner at the point, whether the window is shown or hidden.
 // A window never seen framed is handed to the toolkit, which asks the window manager to put the
-// frame there when the window first comes up.
+// frame there when the window first comes up. A tracked window's place is checked once it is
+// framed on the screen and asked for again when the window manager put it elsewhere.
 void MoveFrameTo(QWidget* window, QPoint topLeft);
 
 } // namespace qd

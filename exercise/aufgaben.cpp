@@ -153,8 +153,7 @@ TForm2::TForm2(QWidget* title)
     Timer1.SetInterval(1);   // as laid out; every animation sets its own step time
     // FormCreate: the reward pictures live as long as the window
     reward = std::make_unique<RewardAnimation>(Timer1, ZeichenFlaeche, ActionLabel);
-    TrackFrame(this);
-
+    TrackFrame(this, [this] { FitOuterSize(); });
 }
 
 TForm2::~TForm2() = default;
@@ -197,11 +196,25 @@ QPushButton* TForm2::AnswerButton(int i) const
 
 void TForm2::SetOuterSize(int width, int height)
 {
-    // The layout gives the outer size, frame and caption included. The window manager draws this
-    // window's frame as it draws the title window's, which has been on the screen before; a
-    // frameless window (no window manager) gets it all as client area.
-    const QMargins frame = KnownFrame(titleWindow);
-    setFixedSize(width - frame.left() - frame.right(), height - frame.top() - frame.bottom());
+    designedOuter = QSize(width, height);
+    FitOuterSize();
+}
+
+QSize TForm2::ContentSize() const
+{
+    // Every control lies in one of the three groups (the answer buttons over the first).
+    const QRect content = GroupBox1->geometry() | GroupBox2->geometry() | GroupBox3->geometry();
+    return {content.right() + 1, content.bottom() + 1};
+}
+
+void TForm2::FitOuterSize()
+{
+    // The layout gives the outer size, frame and caption included. Until this window has been on
+    // the screen, the window manager is taken to frame it as it frames the title window; a
+    // frameless window (no window manager) gets it all as client area. Where the frame leaves the
+    // groups too little room, the window grows: the score bar is never cut.
+    if (designedOuter.isValid())
+        setFixedSize(ClientSizeFor(designedOuter, ExpectedFrame(this, titleWindow), ContentSize()));
 }
 
 void TForm2::WindowInit()
@@ -281,6 +294,7 @@ void TForm2::WindowInit()
         GroupBox2->setGeometry(GroupBox2->x() + 50, GroupBox2->y(), GroupBox2->width() - 50, GroupBox2->height());
         PaintBox1->setGeometry(2, 65, GroupBox1->width() - 4, GroupBox1->height() - 66);
     }
+    FitOuterSize();   // the groups in their scaled sizes
 }
 
 void TForm2::FormPaint()
@@ -436,6 +450,7 @@ void TForm2::FormClose()
     if (titleWindow) {
         MoveFrameTo(titleWindow, FramePosition(this));
         titleWindow->show();
+        titleWindow->raise();   // also where no window manager keeps it above the background
     }
     for (int i = 1; i <= S.ButtonCount; ++i)
         delete AnswerButton(i);

@@ -114,9 +114,12 @@ private:
     void DealFalseKinds();
     bool Edit1KeyPress(QKeyEvent* event);
     void SetOuterSize(int width, int height);
+    void FitOuterSize();
+    QSize ContentSize() const;
     void SetUpAccessibility();
 
     QWidget* titleWindow;
+    QSize designedOuter;   // set by WindowInit
     // AfterAnswer is under way (a repaint during its message box must not make the next exercise
     // behind the box), and the running series has been ended by Finito.
     bool inAfterAnswer = false;

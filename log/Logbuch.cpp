@@ -1,5 +1,6 @@
 #include "log/Logbuch.h"
 
+#include "base/WindowFrame.h"
 #include "base/ProgramIcon.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
@@ -378,8 +379,12 @@ TLogbuch::TLogbuch(QWidget* parent) : QDialog(parent)
     setFont(font);
     setBackgroundRole(QPalette::Button);
     setAutoFillBackground(true);
+    // The designed place and size are the outer ones, frame included. Until the window manager has
+    // framed this window, its frame is taken to be the one of the window it is opened from; the
+    // place and size are set again once its own frame is known.
     move(192, 116);
-    resize(kDesignWidth, kDesignHeight);   // corrected to the outer size once the frame is known
+    resize(ClientSizeFor({kDesignWidth, kDesignHeight}, KnownFrame(parent)));
+    TrackFrame(this, [this] { PlaceAsDesigned(); });
 
     Memo1 = new QListView(this);
     Memo1->setObjectName("Memo1");
@@ -524,17 +529,26 @@ void TLogbuch::resizeEvent(QResizeEvent* e)
     FormResize();
 }
 
+void TLogbuch::hideEvent(QHideEvent* e)
+{
+    QDialog::hideEvent(e);
+    placed = true;
+}
+
 void TLogbuch::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!outerSizeSet) {
-        // The designed size includes the frame, which is known only now.
-        outerSizeSet = true;
-        const QSize frame = frameGeometry().size() - size();
-        if (frame.width() > 0 || frame.height() > 0)
-            resize(kDesignWidth - frame.width(), kDesignHeight - frame.height());
-    }
     FormActivate();
+}
+
+void TLogbuch::PlaceAsDesigned()
+{
+    // While the window is up for the first time, whenever its frame is known or changes: from the
+    // first closing on, the child's own moving and sizing stay.
+    if (placed || !SeenFrame(this))
+        return;
+    resize(ClientSizeFor({kDesignWidth, kDesignHeight}, KnownFrame(this)));
+    MoveFrameTo(this, {192, 116});
 }
 
 } // namespace qd

@@ -89,17 +89,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void FormCreate();
     void FormActivate();
     void FormResize();
+    void PlaceAsDesigned();
     void Button1Click();
     bool Memo1KeyDown(int key);
     bool Memo1KeyPress(const QString& text, int key);
 
     LogLinesModel* rows;
-    bool outerSizeSet = false;
+    bool placed = false;   // shown and closed once: its place and size are the child's from now on
 };
 
 } // namespace qd

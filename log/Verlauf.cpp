@@ -1,5 +1,6 @@
 #include "log/Verlauf.h"
 
+#include "base/WindowFrame.h"
 #include "base/Platform.h"
 #include "base/ProgramIcon.h"
 #include "base/WholeFile.h"
@@ -138,7 +139,13 @@ TVerlauf::TVerlauf(QWidget* parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
     setModal(true);
-    setFixedSize(kWidth, kHeight);
+    // Its size is the outer one, frame included; until the window manager has framed it, the frame
+    // is taken to be the one of the window it is opened from.
+    const auto fitOuterSize = [this] {
+        setFixedSize(ClientSizeFor({kWidth, kHeight}, ExpectedFrame(this, parentWidget())));
+    };
+    fitOuterSize();
+    TrackFrame(this, fitOuterSize);
 
     auto* modeLabel = new QLabel(FromAnsi("&\xDC" "bung:"), this);
     ModeChoice = new QComboBox(this);

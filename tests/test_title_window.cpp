@@ -192,11 +192,17 @@ TEST(Background, CoversTheScreenShowsTheTitleModallyAndClosesWithIt)
     QObject::connect(&background, &TBackGr::closed, [&] { ++closed; });
     EXPECT_EQ(background.geometry(), QRect(0, 0, 1024, 768));
     EXPECT_TRUE(background.windowFlags() & Qt::FramelessWindowHint);
+    // The title window comes up once the background is active (the test platform makes it so).
     bool modal = false;
-    QTimer::singleShot(50, &title, [&] {
-        modal = title.isVisible() && title.isModal();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &title, [&] {
+        if (!title.isVisible())
+            return;
+        poll.stop();
+        modal = title.isModal();
         title.Ende1->trigger();
     });
+    poll.start(10);
     background.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return closed == 1; }, 5000));
     EXPECT_TRUE(modal) << "the title window stands modally on the background";
@@ -253,4 +259,19 @@ TEST(ProgramWindows, TheExerciseWindowAndTheLogViewerAreMadeWhenFirstAskedForThe
     ProgramWindows background(true, false);
     ASSERT_NE(background.BackGr, nullptr);
     EXPECT_EQ(background.MainWindow(), background.BackGr.get());
+
+    // The window manager keeps a window above the one it stands on (its owner, named for windows of
+    // the dialog kind only). In background mode all stand on the background; otherwise the log
+    // viewer stands on the title window, and the exercise window, up while the title window is
+    // hidden, on no window at all.
+    background.TitelBild.ExerciseWindow();
+    const auto owner = [](const QWidget* w) -> const QWidget* {
+        return w->windowType() == Qt::Dialog ? w->parentWidget() : nullptr;
+    };
+    EXPECT_EQ(owner(&background.TitelBild), background.BackGr.get());
+    EXPECT_EQ(owner(background.Form2()), background.BackGr.get());
+    EXPECT_EQ(owner(&windows.TitelBild), nullptr);
+    EXPECT_EQ(owner(windows.Form2()), nullptr);
+    EXPECT_EQ(owner(windows.Logbuch()), &windows.TitelBild);
+    EXPECT_EQ(background.TitelBild.pos(), QPoint(208, 174)) << "still centred on its background";
 }
