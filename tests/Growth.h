@@ -9,26 +9,28 @@
 
 namespace qd::test {
 
-// How far above linear the time of 8n may grow before a test calls the routine too slow: three times
-// linear, well below quadratic's 64.
-constexpr double kLinearGrowthLimit = 8.0 * 3.0;
+// How far above linear the time of 8n may grow before a test calls the routine too slow: four times
+// linear (the memory of a machine shared with others gives a linear routine up to three), half of
+// quadratic's 64.
+constexpr double kLinearGrowthLimit = 8.0 * 4.0;
 
 // The time of `run(8)` divided by that of `run(1)`, each the fastest of `tries` runs (the fastest is
-// the one least disturbed by the rest of the machine). `run(scale)` works on an input `scale` times
-// the small one, made before the timing, and does the same work each time.
-inline double GrowthOf(const std::function<void(int scale)>& run, int tries = 3)
+// the one least disturbed by the rest of the machine). The small and the large runs take turns, so
+// that a change in the machine's load meets both. `run(scale)` works on an input `scale` times the
+// small one, made before the timing, and does the same work each time.
+inline double GrowthOf(const std::function<void(int scale)>& run, int tries = 5)
 {
-    const auto fastest = [&](int size) {
-        double best = 1e300;
-        for (int i = 0; i < tries; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            run(size);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        }
-        return std::max(best, 1e-9);
+    const auto timed = [&](int scale) {
+        const auto start = std::chrono::steady_clock::now();
+        run(scale);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    const double small = fastest(1);
-    return fastest(8) / small;
+    double small = 1e300, large = 1e300;
+    for (int i = 0; i < tries; ++i) {
+        small = std::min(small, timed(1));
+        large = std::min(large, timed(8));
+    }
+    return large / std::max(small, 1e-9);
 }
 
 } // namespace qd::test
