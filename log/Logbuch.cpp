@@ -194,7 +194,8 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
         std::array<QString, 256> one;
         std::array<int, 256> bytes;
         for (int b = 0; b < 256; ++b) {
-            FromAnsiInto(one[size_t(b)], std::string_view(reinterpret_cast<const char*>(&b), 1));
+            const char c = char(b);
+            FromAnsiInto(one[size_t(b)], std::string_view(&c, 1));
             bytes[size_t(b)] = b;
         }
         std::stable_sort(bytes.begin(), bytes.end(),
