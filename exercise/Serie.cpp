@@ -29,7 +29,7 @@ int TextWidthIn(const QFont& font, const std::string& text)
 }
 
 // Two decimals with the system's decimal separator, as the log record has them.
-std::string TwoDecimals(double v) { return qd::TwoDecimals(v, SystemDecimalSeparator()); }
+std::string SecondsText(double seconds) { return TwoDecimals(seconds, SystemDecimalSeparator()); }
 
 } // namespace
 
@@ -328,7 +328,7 @@ void TForm2::BOkClick()
         ActionLabel->SetFontPoints(RandomReadableFont(FromAnsi(word), ActionLabel->FontPixels()),
                                    ActionLabel->FontPoints());
         ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit: "
-                              + TwoDecimals(S.TotalThinkTime / std::max(S.RightCount, 1)) + " sec ");
+                              + SecondsText(S.TotalThinkTime / std::max(S.RightCount, 1)) + " sec ");
     } else {
         if (S.TriesLeft != 0) {
             --S.TriesLeft;
@@ -382,7 +382,7 @@ void TForm2::Finito()
     const std::string date = ToAnsi(QLocale::system().toString(Now().date(), QLocale::ShortFormat));
     BilanzText->SetCaption("So hast du am " + date + " gerechnet:" + "\r\r" + std::to_string(S.RightCount)
                            + " richtig gel\xF6ste Aufgaben" + "\r" + std::to_string(S.WrongCount)
-                           + " falsch gel\xF6ste Aufgaben" + "\r" + TwoDecimals(average)
+                           + " falsch gel\xF6ste Aufgaben" + "\r" + SecondsText(average)
                            + " sec durchschnittliche Bedenkzeit");
     BilanzText->move(15, 80);
     BilanzOk->setVisible(true);
