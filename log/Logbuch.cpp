@@ -131,6 +131,35 @@ std::string GradeForPercent(const std::string& fieldText)
 
 namespace {
 
+// The viewer's comparison of sort lines: the collator's, which the viewer sets to disregard case.
+// Qt's collator for the "C" locale (no LANG, or C.UTF-8) compares without regard to case when told
+// so, but makes its sort keys from the text's bytes, case and all; there the keys are made from the
+// text with its case folded, and comparisons go through the keys, so that both ways of ordering agree.
+class LineCollation {
+public:
+    explicit LineCollation(const QCollator& collator)
+        : collator(collator),
+          byKeys(collator.locale().language() == QLocale::C),
+          foldCase(byKeys && collator.caseSensitivity() == Qt::CaseInsensitive)
+    {
+    }
+
+    QCollatorSortKey Key(const QString& text) const
+    {
+        return collator.sortKey(foldCase ? text.toCaseFolded() : text);
+    }
+
+    int Compare(const QString& a, const QString& b) const
+    {
+        return byKeys ? Key(a).compare(Key(b)) : collator.compare(a, b);
+    }
+
+private:
+    const QCollator& collator;
+    const bool byKeys;
+    const bool foldCase;
+};
+
 // The sort line of a log line: its title padded with blanks to the title width, the date key, the
 // whole line.
 void AppendSortLine(std::string& out, std::string_view line, size_t titleWidth)
@@ -146,7 +175,7 @@ void AppendSortLine(std::string& out, std::string_view line, size_t titleWidth)
 // the later of equal neighbours dropped: what inserting the lines one by one in file order into a
 // sorted list without duplicates gives. One sort key per line.
 std::vector<uint32_t> OrderByKeys(const std::vector<std::string_view>& lines, size_t titleWidth,
-                                  const QCollator& collator)
+                                  const LineCollation& collation)
 {
     const size_t n = lines.size();
     std::vector<QCollatorSortKey> keys;
@@ -157,7 +186,7 @@ std::vector<uint32_t> OrderByKeys(const std::vector<std::string_view>& lines, si
         sortLine.clear();
         AppendSortLine(sortLine, line, titleWidth);
         FromAnsiInto(sortText, sortLine);
-        keys.push_back(collator.sortKey(sortText));
+        keys.push_back(collation.Key(sortText));
     }
     std::vector<uint32_t> order(n);
     std::iota(order.begin(), order.end(), uint32_t(0));
@@ -177,17 +206,12 @@ std::vector<uint32_t> OrderByKeys(const std::vector<std::string_view>& lines, si
 // the order of the sort keys. A guess that fails (titles equal but for case or accents, lines whose
 // order the single characters do not tell) gives nothing, and the caller sorts by keys. The check
 // costs one comparison per line, and neighbours share most of their text. It compares as the sort
-// keys do: by the collator's comparison, which orders as its keys, except under the "C" locale,
-// where Qt's collator compares without regard to case but makes its keys with regard to it; there
-// the keys themselves are compared (they are the text's bytes, cheap to make).
+// keys do (LineCollation).
 std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::string_view>& lines,
-                                                         size_t titleWidth, const QCollator& collator)
+                                                         size_t titleWidth, const LineCollation& collation)
 {
     const size_t n = lines.size();
-    const bool byKeys = collator.locale().language() == QLocale::C;
-    auto compare = [&](const QString& a, const QString& b) {
-        return byKeys ? collator.sortKey(a).compare(collator.sortKey(b)) : collator.compare(a, b);
-    };
+    auto compare = [&](const QString& a, const QString& b) { return collation.Compare(a, b); };
     // Rank of every byte under the collator; bytes that compare equal share a rank.
     std::array<uint8_t, 256> rank{};
     {
@@ -299,10 +323,11 @@ void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& c
     const size_t titleWidth = longest > kTitleColumn ? longest - kTitleColumn : 0;
 
     // Sort line: title padded to the title width, date key, whole line.
+    const LineCollation collation(collator);
     std::optional<std::vector<uint32_t>> guessed;
     if (guessFirst)
-        guessed = OrderByCheckedGuess(lines, titleWidth, collator);
-    const std::vector<uint32_t> order = guessed ? std::move(*guessed) : OrderByKeys(lines, titleWidth, collator);
+        guessed = OrderByCheckedGuess(lines, titleWidth, collation);
+    const std::vector<uint32_t> order = guessed ? std::move(*guessed) : OrderByKeys(lines, titleWidth, collation);
 
     text.clear();
     text.reserve(order.size() * (longest + 16));
