@@ -238,7 +238,8 @@ void TForm2::AfterAnswer()
     if (S.WrongMessage.empty())
         S.WrongMessage = "\rDas war leider falsch!\r\rVersuche eine andere L\xF6sung.";
     // A wrong answer is explained in a box, which the child closes before anything goes on.
-    if (!S.LastAnswerRight) {
+    const bool boxShown = !S.LastAnswerRight;
+    if (boxShown) {
         if (Aufgabe.Mode == ModeEstimate) {
             S.WrongMessage = "Das waren zuviele Versuche!\rLetzte Sch\xE4tzung : " + ToAnsi(Edit1->text()) + "\xB0"
                 + "\r" + "Der genaue Wert : " + Aufgabe.Answer + "\xB0";
@@ -255,12 +256,18 @@ void TForm2::AfterAnswer()
         r.parent = this;
         ShowMessageBox(r);
     }
-    if (S.NextPending)
-        NeueAufgabe();
-    else
-        Edit1->selectAll();
     // A series ends after 50 right or 25 wrong answers.
-    if (S.RightCount == 50 || S.WrongCount == 25)
+    const bool seriesEnds = S.RightCount == 50 || S.WrongCount == 25;
+    if (S.NextPending) {
+        NeueAufgabe();
+    } else {
+        Edit1->selectAll();
+        // The box took the screen reader out of the window; back in it, the child hears the task
+        // that stays, as a new one is heard (the next exercise after the last estimate says its own).
+        if (boxShown && !seriesEnds)
+            Speak(TaskText());
+    }
+    if (seriesEnds)
         Finito();
     SpeakPending();
 }
