@@ -3,13 +3,13 @@
 #include "app/Main.h"
 #include "app/NichtDoppelt.h"
 #include "base/ProgramIcon.h"
+#include "charts/TeacherCharts.h"
 #include "base/Platform.h"
 #include "app/bkg.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/Logbuch.h"
-#include "log/Verlauf.h"
 #include "exercise/SeriesRecord.h"
 
 #include <QApplication>
@@ -89,11 +89,11 @@ ProgramWindows::ProgramWindows(bool background, bool logEnabled)
         viewer->ShowLogFile("qd.log");
         viewer->exec();
     };
-    // Made only when asked for, so that the charts cost the start nothing.
+    // The chart windows come from their plugin, loaded when first asked for, so that the charts cost
+    // the start nothing. Without the plugin a box says so and the title window stays.
     TitelBild.ShowProgress = [this] {
-        TVerlauf verlauf(&TitelBild);
-        verlauf.ShowLogFile("qd.log");
-        verlauf.exec();
+        if (TeacherCharts* charts = TeacherChartWindows())
+            charts->ShowProgress(&TitelBild, LogFolder, "qd.log");
     };
 }
 
