@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/NichtDoppelt.h"
 #include "base/ProgramIcon.h"
+#include "charts/TeacherCharts.h"
 #include "base/Platform.h"
 #include "app/bkg.h"
 #include "exercise/aufgaben.h"
@@ -10,7 +11,6 @@
 #include "log/LogFile.h"
 #include "log/LogWriter.h"
 #include "log/Logbuch.h"
-#include "log/Verlauf.h"
 #include "exercise/SeriesRecord.h"
 
 #include <QApplication>
@@ -105,11 +105,11 @@ ProgramWindows::ProgramWindows(bool background, bool logEnabled)
         viewer->ShowLogFile("qd.log");
         viewer->exec();
     };
-    // Made only when asked for, so that the charts cost the start nothing.
+    // The chart windows come from their plugin, loaded when first asked for, so that the charts cost
+    // the start nothing. Without the plugin a box says so and the title window stays.
     TitelBild.ShowProgress = [this] {
-        TVerlauf verlauf(&TitelBild);
-        verlauf.ShowLogFile("qd.log");
-        verlauf.exec();
+        if (TeacherCharts* charts = TeacherChartWindows())
+            charts->ShowProgress(&TitelBild, LogFolder, "qd.log");
     };
 }
 

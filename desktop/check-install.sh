@@ -16,7 +16,10 @@ fail() {
 }
 
 id=org.example.Quindaro
+# The chart plugin's folder as the build installs it (lib, or lib/<multiarch> with the prefix /usr).
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 expected="usr/bin/qd
+usr/${libdir:-lib}/quindaro/quindaro-charts.so
 usr/share/applications/$id.desktop
 usr/share/doc/quindaro/copyright
 usr/share/icons/hicolor/128x128/apps/$id.png
@@ -38,6 +41,12 @@ check_root() {   # the unpacked or installed tree below $1
   got=$(cd "$root" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
   [[ $got == "$(LC_ALL=C sort <<<"$expected")" ]] || fail "installed files differ:"$'\n'"$(diff <(LC_ALL=C sort <<<"$expected") <(echo "$got") || true)"
   [[ -x $root/usr/bin/qd ]] || fail "usr/bin/qd is not executable"
+  # The program finds and loads its chart plugin where it is installed (the check of the test program,
+  # pointed at this tree's program folder).
+  QD_CHARTS_PROGRAM_FOLDER=$root/usr/bin QT_QPA_PLATFORM=offscreen \
+    "$build/tests/qd_tests" --gtest_filter='TeacherCharts.ThePluginIsFoundFromTheProgramsFolder' >"$scratch/charts.log" 2>&1 \
+    || { cat "$scratch/charts.log"; fail "the installed chart plugin does not load"; }
+  grep -q '\[  PASSED  \] 1 test' "$scratch/charts.log" || { cat "$scratch/charts.log"; fail "the chart plugin's check did not run"; }
   for png in "$root"/usr/share/icons/hicolor/*x*/apps/$id.png; do
     local dir=${png%/apps/*}
     [[ $(png_size "$png") == "${dir##*/}" ]] || fail "$png is $(png_size "$png") pixels"

@@ -58,8 +58,7 @@ struct Object {
 struct DcState {
     Object pen{Object::Pen, 0, 0, 0, 0};          // the default black pen, one pixel
     Object brush{Object::Brush, kBsSolid, 0, 0, 0x00FFFFFF};
-    int mapMode = 1;
-    QPointF org, ext;
+    MetafileWindow window;
     QPointF pos;
     Qt::FillRule fill = Qt::OddEvenFill;
 };
@@ -106,6 +105,38 @@ PlayFrame FrameFor(const QPainter& painter, const QRectF& target)
     return {snap, snap ? device.mapRect(target) : target};
 }
 
+// Pixels per picture unit on each axis; the isotropic mode takes the smaller scale for both.
+void Scales(const PlayFrame& play, const MetafileWindow& w, double& sx, double& sy)
+{
+    sx = w.ext.x() != 0 ? play.SpanX() / w.ext.x() : 0;
+    sy = w.ext.y() != 0 ? play.SpanY() / w.ext.y() : 0;
+    if (w.mapMode == kMmIsotropic) {
+        const double s = std::min(std::abs(sx), std::abs(sy));
+        sx = std::copysign(s, sx);
+        sy = std::copysign(s, sy);
+    }
+}
+
+// Where the picture point p lands in the frame, before it is put on a whole pixel. Playing and
+// MapPoint both place points through here.
+QPointF MapToFrame(const PlayFrame& play, const MetafileWindow& w, QPointF p)
+{
+    double sx, sy;
+    Scales(play, w, sx, sy);
+    return {play.rect.left() + (p.x() - w.org.x()) * sx, play.rect.top() + (p.y() - w.org.y()) * sy};
+}
+
+} // namespace
+
+// What playing keeps from step to step.
+struct PlaceableMetafile::PlayState {
+    DcState dc;
+    std::vector<DcState> saved;
+    std::vector<Object> objects;
+};
+
+namespace {
+
 } // namespace
 
 bool PlaceableMetafile::Load(const QByteArray& data)
@@ -117,8 +148,69 @@ bool PlaceableMetafile::Load(const QByteArray& data)
         tableSize = 0;
         commands.clear();
         points.clear();
+        drawWindow = {};
+        return false;
     }
-    return loaded;
+    // The window the first line is drawn in, for MapPoint.
+    PlayState state = StartState();
+    for (const Command& c : commands)
+        if (!ApplyState(c, state))
+            break;
+    drawWindow = state.dc.window;
+    return true;
+}
+
+PlaceableMetafile::PlayState PlaceableMetafile::StartState() const
+{
+    PlayState state;
+    state.dc.window.org = QPointF(box.left(), box.top());
+    state.dc.window.ext = QPointF(box.right() - box.left(), box.bottom() - box.top());
+    state.objects.resize(size_t(tableSize));
+    return state;
+}
+
+bool PlaceableMetafile::ApplyState(const Command& c, PlayState& state) const
+{
+    DcState& dc = state.dc;
+    std::vector<DcState>& saved = state.saved;
+    std::vector<Object>& objects = state.objects;
+    switch (c.step) {
+    case Step::MapMode: dc.window.mapMode = c.a; break;
+    case Step::PolyFillMode: dc.fill = c.a == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
+    case Step::WindowOrg: dc.window.org = QPointF(c.a, c.b); break;
+    case Step::WindowExt:
+        if (c.a != 0 && c.b != 0)   // Windows refuses an empty extent
+            dc.window.ext = QPointF(c.a, c.b);
+        break;
+    case Step::SaveDC: saved.push_back(dc); break;
+    case Step::RestoreDC: {
+        // -k goes k levels back, a positive level counts from the first save.
+        const qsizetype level = c.a < 0 ? qsizetype(saved.size()) + c.a : qsizetype(c.a) - 1;
+        if (level >= 0 && level < qsizetype(saved.size())) {
+            dc = saved[size_t(level)];
+            saved.resize(size_t(level));
+        }
+        break;
+    }
+    case Step::CreatePen: objects[size_t(c.a)] = {Object::Pen, c.b, c.c, 0, c.color}; break;
+    case Step::CreateBrush: objects[size_t(c.a)] = {Object::Brush, c.b, 0, c.c, c.color}; break;
+    case Step::CreateOther: objects[size_t(c.a)] = {Object::Other}; break;
+    case Step::Select: {
+        const Object& o = objects[size_t(c.a)];
+        if (o.kind == Object::Pen)
+            dc.pen = o;
+        else if (o.kind == Object::Brush)
+            dc.brush = o;
+        break;
+    }
+    case Step::Delete: objects[size_t(c.a)] = {}; break;   // a selected copy stays in use
+    case Step::MoveTo: dc.pos = QPointF(c.a, c.b); break;
+    case Step::LineTo:
+    case Step::Polyline:
+    case Step::Polygon:
+        return false;
+    }
+    return true;
 }
 
 bool PlaceableMetafile::Parse(const QByteArray& data)
@@ -286,31 +378,15 @@ void PlaceableMetafile::Play(QPainter& painter, const QRectF& target) const
     painter.save();
     const PlayFrame play = FrameFor(painter, target);
     const bool snap = play.snap;
-    const QRectF frame = play.rect;
     if (snap) {
         const QTransform afterWorld = painter.worldTransform().inverted() * painter.deviceTransform();
         painter.setWorldTransform(afterWorld.inverted());
     }
 
-    DcState dc;
-    dc.org = QPointF(box.left(), box.top());
-    dc.ext = QPointF(box.right() - box.left(), box.bottom() - box.top());
-    std::vector<DcState> saved;
-    std::vector<Object> objects(static_cast<size_t>(tableSize));
-
-    auto scales = [&](double& sx, double& sy) {
-        sx = dc.ext.x() != 0 ? play.SpanX() / dc.ext.x() : 0;
-        sy = dc.ext.y() != 0 ? play.SpanY() / dc.ext.y() : 0;
-        if (dc.mapMode == kMmIsotropic) {
-            const double s = std::min(std::abs(sx), std::abs(sy));
-            sx = std::copysign(s, sx);
-            sy = std::copysign(s, sy);
-        }
-    };
+    PlayState state = StartState();
+    const DcState& dc = state.dc;
     auto map = [&](QPointF pt) {
-        double sx, sy;
-        scales(sx, sy);
-        QPointF r(frame.left() + (pt.x() - dc.org.x()) * sx, frame.top() + (pt.y() - dc.org.y()) * sy);
+        const QPointF r = MapToFrame(play, dc.window, pt);
         return snap ? QPointF(std::floor(r.x() + 0.5), std::floor(r.y() + 0.5)) : r;
     };
     auto usePen = [&] {
@@ -318,49 +394,21 @@ void PlaceableMetafile::Play(QPainter& painter, const QRectF& target) const
         QPen pen(FromColorRef(o.color));
         pen.setStyle(PenStyle(o.style));
         double sx, sy;
-        scales(sx, sy);
+        Scales(play, dc.window, sx, sy);
         pen.setWidthF(o.width <= 0 ? 0.0 : std::max(1.0, o.width * std::abs(sx)));   // 0: cosmetic
         painter.setPen(pen);
     };
     std::vector<QPointF> buffer;
 
     for (const Command& c : commands) {
+        if (ApplyState(c, state))
+            continue;
         switch (c.step) {
-        case Step::MapMode: dc.mapMode = c.a; break;
-        case Step::PolyFillMode: dc.fill = c.a == 2 ? Qt::WindingFill : Qt::OddEvenFill; break;
-        case Step::WindowOrg: dc.org = QPointF(c.a, c.b); break;
-        case Step::WindowExt:
-            if (c.a != 0 && c.b != 0)   // Windows refuses an empty extent
-                dc.ext = QPointF(c.a, c.b);
-            break;
-        case Step::SaveDC: saved.push_back(dc); break;
-        case Step::RestoreDC: {
-            // -k goes k levels back, a positive level counts from the first save.
-            const qsizetype level = c.a < 0 ? qsizetype(saved.size()) + c.a : qsizetype(c.a) - 1;
-            if (level >= 0 && level < qsizetype(saved.size())) {
-                dc = saved[size_t(level)];
-                saved.resize(size_t(level));
-            }
-            break;
-        }
-        case Step::CreatePen: objects[size_t(c.a)] = {Object::Pen, c.b, c.c, 0, c.color}; break;
-        case Step::CreateBrush: objects[size_t(c.a)] = {Object::Brush, c.b, 0, c.c, c.color}; break;
-        case Step::CreateOther: objects[size_t(c.a)] = {Object::Other}; break;
-        case Step::Select: {
-            const Object& o = objects[size_t(c.a)];
-            if (o.kind == Object::Pen)
-                dc.pen = o;
-            else if (o.kind == Object::Brush)
-                dc.brush = o;
-            break;
-        }
-        case Step::Delete: objects[size_t(c.a)] = {}; break;   // a selected copy stays in use
-        case Step::MoveTo: dc.pos = QPointF(c.a, c.b); break;
         case Step::LineTo: {
             usePen();
             const QPointF to(c.a, c.b);
             painter.drawLine(map(dc.pos), map(to));
-            dc.pos = to;
+            state.dc.pos = to;
             break;
         }
         case Step::Polyline:
@@ -378,6 +426,8 @@ void PlaceableMetafile::Play(QPainter& painter, const QRectF& target) const
             }
             break;
         }
+        default:
+            break;
         }
     }
     painter.restore();
@@ -388,8 +438,7 @@ QPointF PlaceableMetafile::MapPoint(const QPainter& painter, const QRectF& targe
     if (!loaded)
         return target.topLeft();
     const PlayFrame play = FrameFor(painter, target);
-    const QPointF at(play.rect.left() + (p.x() - box.left()) * play.SpanX() / (box.right() - box.left()),
-                     play.rect.top() + (p.y() - box.top()) * play.SpanY() / (box.bottom() - box.top()));
+    const QPointF at = MapToFrame(play, drawWindow, p);
     return play.snap ? painter.deviceTransform().inverted().map(at) : at;
 }
 

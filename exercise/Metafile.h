@@ -26,6 +26,13 @@
 
 namespace qd {
 
+// The part of a picture's coordinates that fills the target, as its map mode, window origin and
+// window extent records set it.
+struct MetafileWindow {
+    int mapMode = 1;   // 7: isotropic, one scale for both axes
+    QPointF org, ext;
+};
+
 class PlaceableMetafile {
 public:
     // Replaces the picture by the one in data; on failure the object is empty and false is returned.
@@ -45,9 +52,9 @@ public:
     // every point is rounded to a whole device pixel, as the pictures were drawn for a pixel screen.
     // A pen of width 0 is one device pixel wide. The painter's state is left as it was.
     void Play(QPainter& painter, const QRectF& target) const;
-    // Where Play(painter, target) puts the picture point p (in picture units, with the bounding box
-    // as the window, as the program's pictures set it), in the painter's coordinates, before it is
-    // rounded to a whole device pixel.
+    // Where Play(painter, target) puts the picture point p (in picture units) when it draws its first
+    // line, in the painter's coordinates, before it is rounded to a whole device pixel. Both place
+    // points the same way, in the window the picture sets (found when it is loaded).
     QPointF MapPoint(const QPainter& painter, const QRectF& target, QPointF p) const;
 
 private:
@@ -63,7 +70,13 @@ private:
         int first = 0, count = 0;  // range in points for polylines and polygons
     };
 
+    struct PlayState;
+
     bool Parse(const QByteArray& data);
+    PlayState StartState() const;
+    // Carries out a step that changes the drawing state (window, pens, saved states, position);
+    // false for a step that draws, which is left to the caller.
+    bool ApplyState(const Command& c, PlayState& state) const;
 
     bool loaded = false;
     QRect box;
@@ -71,6 +84,7 @@ private:
     int tableSize = 0;                 // size of the object table
     std::vector<Command> commands;
     std::vector<QPoint> points;
+    MetafileWindow drawWindow;   // the window the first line is drawn in
 };
 
 // Loads the program's picture ":/geo/<name>.wmf" (for example "Geo1").

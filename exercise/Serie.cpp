@@ -29,7 +29,7 @@ int TextWidthIn(const QFont& font, const std::string& text)
 }
 
 // Two decimals with the system's decimal separator, as the log record has them.
-std::string TwoDecimals(double v) { return qd::TwoDecimals(v, SystemDecimalSeparator()); }
+std::string SecondsText(double seconds) { return TwoDecimals(seconds, SystemDecimalSeparator()); }
 
 } // namespace
 
@@ -238,7 +238,8 @@ void TForm2::AfterAnswer()
     if (S.WrongMessage.empty())
         S.WrongMessage = "\rDas war leider falsch!\r\rVersuche eine andere L\xF6sung.";
     // A wrong answer is explained in a box, which the child closes before anything goes on.
-    if (!S.LastAnswerRight) {
+    const bool boxShown = !S.LastAnswerRight;
+    if (boxShown) {
         if (Aufgabe.Mode == ModeEstimate) {
             S.WrongMessage = "Das waren zuviele Versuche!\rLetzte Sch\xE4tzung : " + ToAnsi(Edit1->text()) + "\xB0"
                 + "\r" + "Der genaue Wert : " + Aufgabe.Answer + "\xB0";
@@ -255,12 +256,18 @@ void TForm2::AfterAnswer()
         r.parent = this;
         ShowMessageBox(r);
     }
-    if (S.NextPending)
-        NeueAufgabe();
-    else
-        Edit1->selectAll();
     // A series ends after 50 right or 25 wrong answers.
-    if (S.RightCount == 50 || S.WrongCount == 25)
+    const bool seriesEnds = S.RightCount == 50 || S.WrongCount == 25;
+    if (S.NextPending) {
+        NeueAufgabe();
+    } else {
+        Edit1->selectAll();
+        // The box took the screen reader out of the window; back in it, the child hears the task
+        // that stays, as a new one is heard (the next exercise after the last estimate says its own).
+        if (boxShown && !seriesEnds)
+            Speak(TaskText());
+    }
+    if (seriesEnds)
         Finito();
     SpeakPending();
 }
@@ -328,7 +335,7 @@ void TForm2::BOkClick()
         ActionLabel->SetFontPoints(RandomReadableFont(FromAnsi(word), ActionLabel->FontPixels()),
                                    ActionLabel->FontPoints());
         ZeitLabel->SetCaption("Durchschnittliche Bedenkzeit: "
-                              + TwoDecimals(S.TotalThinkTime / std::max(S.RightCount, 1)) + " sec ");
+                              + SecondsText(S.TotalThinkTime / std::max(S.RightCount, 1)) + " sec ");
     } else {
         if (S.TriesLeft != 0) {
             --S.TriesLeft;
@@ -382,7 +389,7 @@ void TForm2::Finito()
     const std::string date = ToAnsi(QLocale::system().toString(Now().date(), QLocale::ShortFormat));
     BilanzText->SetCaption("So hast du am " + date + " gerechnet:" + "\r\r" + std::to_string(S.RightCount)
                            + " richtig gel\xF6ste Aufgaben" + "\r" + std::to_string(S.WrongCount)
-                           + " falsch gel\xF6ste Aufgaben" + "\r" + TwoDecimals(average)
+                           + " falsch gel\xF6ste Aufgaben" + "\r" + SecondsText(average)
                            + " sec durchschnittliche Bedenkzeit");
     BilanzText->move(15, 80);
     BilanzOk->setVisible(true);

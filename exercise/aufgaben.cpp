@@ -301,8 +301,12 @@ void TForm2::FormPaint()
 {
     ++paintCount;
     // The drawing area keeps nothing over a repaint of the window: what it shows afterwards is what
-    // the steps below draw again (the angle or the set square, never an estimate).
-    PaintBox1->Erase();
+    // the steps below draw again (the angle or the set square, never an estimate). While the step
+    // after an answer is under way (its message box open) the drawing stays as the answer left it:
+    // the box speaks of the estimate drawn over the angle.
+    const bool answerStepRunning = inAfterAnswer;
+    if (!answerStepRunning)
+        PaintBox1->Erase();
     if (titleWindow)
         titleWindow->hide();
     // The scale is drawn afresh, and the tally over it from the counts: after a message box or
@@ -313,6 +317,8 @@ void TForm2::FormPaint()
     ActionLabel->setVisible(false);
     if (S.NextPending)
         AfterAnswer();
+    if (answerStepRunning)
+        return;
     if (Aufgabe.Mode == ModeSetSquare && !S.NextPending)
         DrawGeo();
     if (S.AngleDrawn && !S.NextPending)

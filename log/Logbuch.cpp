@@ -4,21 +4,17 @@
 #include "base/ProgramIcon.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
+#include "log/LogOrder.h"
 #include "log/MyTools.h"
 #include "log/PracticeLog.h"
 
 #include <QCollator>
-#include <QCollatorSortKey>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
-#include <array>
-#include <numeric>
-#include <optional>
-#include <unordered_map>
 #include <string_view>
 
 namespace qd {
@@ -26,12 +22,6 @@ namespace {
 
 constexpr int kDesignWidth = 595;    // outer size, frame and title bar included
 constexpr int kDesignHeight = 334;
-constexpr size_t kTitleColumn = 52;  // 0-based start of the mode title in a record
-
-std::string_view Title(std::string_view line)
-{
-    return line.size() > kTitleColumn ? line.substr(kTitleColumn) : std::string_view();
-}
 
 // Both titles padded with blanks to the same width compare equal.
 bool SamePaddedTitle(std::string_view a, std::string_view b)
@@ -41,33 +31,6 @@ bool SamePaddedTitle(std::string_view a, std::string_view b)
     if (b.substr(0, a.size()) != a)
         return false;
     return b.find_first_not_of(' ', a.size()) == std::string_view::npos;
-}
-
-// Year, month, day of "dd.mm.yy" and a blank; missing characters of a short line are blanks, so
-// the key always has its 7 characters.
-void AppendDateKey(std::string& out, std::string_view line)
-{
-    for (size_t col : {6, 7, 3, 4, 0, 1})
-        out += col < line.size() ? line[col] : ' ';
-    out += ' ';
-}
-
-// FromAnsi for many short texts: the decoder is set up once, not for every line, and `out` is
-// reused, so that converting a line allocates nothing once `out` has grown to the longest line.
-void FromAnsiInto(QString& out, std::string_view text)
-{
-    static const std::array<QChar, 256> table = [] {
-        std::array<QChar, 256> t;
-        for (int b = 0; b < 256; ++b) {
-            const QString one = FromAnsi(std::string(1, char(b)));
-            t[size_t(b)] = one.size() == 1 ? one.at(0) : QChar(QChar::ReplacementCharacter);
-        }
-        return t;
-    }();
-    out.resize(qsizetype(text.size()));
-    QChar* to = out.data();
-    for (char c : text)
-        *to++ = table[static_cast<unsigned char>(c)];
 }
 
 // GradeForPercent without copying: the grade for the first 3 characters of `field`.
@@ -130,161 +93,6 @@ std::string GradeForPercent(const std::string& fieldText)
     return std::string(GradeText(fieldText));
 }
 
-namespace {
-
-// The sort line of a log line: its title padded with blanks to the title width, the date key, the
-// whole line.
-void AppendSortLine(std::string& out, std::string_view line, size_t titleWidth)
-{
-    const std::string_view title = Title(line);
-    out.append(title);
-    out.append(titleWidth - std::min(titleWidth, title.size()), ' ');
-    AppendDateKey(out, line);
-    out.append(line);
-}
-
-// The order of the lines (file indices) as a stable sort by the collator's sort keys gives it, with
-// the later of equal neighbours dropped: what inserting the lines one by one in file order into a
-// sorted list without duplicates gives. One sort key per line.
-std::vector<uint32_t> OrderByKeys(const std::vector<std::string_view>& lines, size_t titleWidth,
-                                  const QCollator& collator)
-{
-    const size_t n = lines.size();
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(n);
-    std::string sortLine;
-    QString sortText;
-    for (std::string_view line : lines) {
-        sortLine.clear();
-        AppendSortLine(sortLine, line, titleWidth);
-        FromAnsiInto(sortText, sortLine);
-        keys.push_back(collator.sortKey(sortText));
-    }
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), uint32_t(0));
-    std::stable_sort(order.begin(), order.end(),
-                     [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) < 0; });
-    order.erase(std::unique(order.begin(), order.end(),
-                            [&](uint32_t a, uint32_t b) { return keys[a].compare(keys[b]) == 0; }),
-                order.end());
-    return order;
-}
-
-// The same order found faster for a log as the program writes it, or nothing. A guess is sorted
-// without the collator: by the title (the few different titles put in the collator's order), then
-// by the rest of the sort line with every byte replaced by its rank among the 256 single characters
-// under the collator, then by the place in the file. Then each pair of neighbours is checked: the
-// guess is taken only when every one is in order (equal ones in file order), which makes it exactly
-// the order of the sort keys. A guess that fails (titles equal but for case or accents, lines whose
-// order the single characters do not tell) gives nothing, and the caller sorts by keys. The check
-// costs one comparison per line, and neighbours share most of their text. It compares as the sort
-// keys do: by the collator's comparison, which orders as its keys, except under the "C" locale,
-// where Qt's collator compares without regard to case but makes its keys with regard to it; there
-// the keys themselves are compared (they are the text's bytes, cheap to make).
-std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::string_view>& lines,
-                                                         size_t titleWidth, const QCollator& collator)
-{
-    const size_t n = lines.size();
-    const bool byKeys = collator.locale().language() == QLocale::C;
-    auto compare = [&](const QString& a, const QString& b) {
-        return byKeys ? collator.sortKey(a).compare(collator.sortKey(b)) : collator.compare(a, b);
-    };
-    // Rank of every byte under the collator; bytes that compare equal share a rank.
-    std::array<uint8_t, 256> rank{};
-    {
-        std::array<QString, 256> one;
-        std::array<int, 256> bytes;
-        for (int b = 0; b < 256; ++b) {
-            FromAnsiInto(one[size_t(b)], std::string_view(reinterpret_cast<const char*>(&b), 1));
-            bytes[size_t(b)] = b;
-        }
-        std::stable_sort(bytes.begin(), bytes.end(),
-                         [&](int a, int b) { return compare(one[size_t(a)], one[size_t(b)]) < 0; });
-        uint8_t r = 0;
-        for (size_t i = 0; i < 256; ++i) {
-            if (i > 0 && compare(one[size_t(bytes[i - 1])], one[size_t(bytes[i])]) != 0)
-                ++r;
-            rank[size_t(bytes[i])] = r;
-        }
-    }
-
-    // The different titles (padded alike when equal but for trailing blanks), in the collator's order.
-    auto trimmed = [](std::string_view t) { return t.substr(0, t.find_last_not_of(' ') + 1); };
-    std::vector<std::string_view> titles;
-    std::vector<uint32_t> group(n);
-    {
-        std::unordered_map<std::string_view, uint32_t> seen;
-        for (size_t i = 0; i < n; ++i) {
-            const auto [at, added] = seen.try_emplace(trimmed(Title(lines[i])), uint32_t(titles.size()));
-            if (added)
-                titles.push_back(at->first);
-            group[i] = at->second;
-        }
-        std::vector<QString> padded(titles.size());
-        std::string bytes;
-        for (size_t g = 0; g < titles.size(); ++g) {
-            bytes.assign(titles[g]);
-            bytes.append(titleWidth - std::min(titleWidth, bytes.size()), ' ');
-            FromAnsiInto(padded[g], bytes);
-        }
-        std::vector<uint32_t> byTitle(titles.size());
-        std::iota(byTitle.begin(), byTitle.end(), uint32_t(0));
-        std::stable_sort(byTitle.begin(), byTitle.end(),
-                         [&](uint32_t a, uint32_t b) { return compare(padded[a], padded[b]) < 0; });
-        std::vector<uint32_t> place(titles.size());
-        for (size_t k = 0; k < byTitle.size(); ++k)
-            place[byTitle[k]] = uint32_t(k);
-        for (uint32_t& g : group)
-            g = place[g];
-    }
-
-    // The rest of every sort line (date key and whole line) in ranks, one after the other.
-    std::string ranked;
-    std::vector<uint32_t> from(n + 1);
-    for (size_t i = 0; i < n; ++i) {
-        from[i] = uint32_t(ranked.size());
-        AppendDateKey(ranked, lines[i]);
-        ranked.append(lines[i]);
-    }
-    from[n] = uint32_t(ranked.size());
-    for (char& c : ranked)
-        c = char(rank[static_cast<unsigned char>(c)]);
-    auto rest = [&](uint32_t i) { return std::string_view(ranked).substr(from[i], from[i + 1] - from[i]); };
-
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), uint32_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        if (group[a] != group[b])
-            return group[a] < group[b];
-        return rest(a).compare(rest(b)) < 0;   // as unsigned bytes, a proper beginning being the smaller
-    });
-
-    // The word of the sort keys on every pair of neighbours; equal ones keep only the first.
-    std::vector<uint32_t> kept;
-    kept.reserve(n);
-    std::string sortLine;
-    QString previous, current;
-    for (size_t k = 0; k < n; ++k) {
-        sortLine.clear();
-        AppendSortLine(sortLine, lines[order[k]], titleWidth);
-        FromAnsiInto(current, sortLine);
-        if (k > 0) {
-            const int c = compare(previous, current);
-            if (c > 0 || (c == 0 && order[k - 1] > order[k]))
-                return std::nullopt;
-            if (c == 0) {
-                std::swap(previous, current);
-                continue;
-            }
-        }
-        kept.push_back(order[k]);
-        std::swap(previous, current);
-    }
-    return kept;
-}
-
-} // namespace
-
 void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& collator, std::string& text,
                     std::vector<uint32_t>& starts, bool guessFirst)
 {
@@ -296,13 +104,8 @@ void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& c
         lines.push_back(std::string_view(l).substr(0, MaxViewLineLength));
         longest = std::max(longest, lines.back().size());
     }
-    const size_t titleWidth = longest > kTitleColumn ? longest - kTitleColumn : 0;
-
-    // Sort line: title padded to the title width, date key, whole line.
-    std::optional<std::vector<uint32_t>> guessed;
-    if (guessFirst)
-        guessed = OrderByCheckedGuess(lines, titleWidth, collator);
-    const std::vector<uint32_t> order = guessed ? std::move(*guessed) : OrderByKeys(lines, titleWidth, collator);
+    const size_t titleWidth = longest > LogTitleColumn ? longest - LogTitleColumn : 0;
+    const std::vector<uint32_t> order = OrderLogLines(lines, titleWidth, collator, guessFirst);
 
     text.clear();
     text.reserve(order.size() * (longest + 16));
@@ -310,7 +113,7 @@ void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& c
     starts.reserve(order.size() + 8);
     for (size_t k = 0; k < order.size(); ++k) {
         const std::string_view line = lines[order[k]];
-        if (k > 0 && !SamePaddedTitle(Title(lines[order[k - 1]]), Title(line)))
+        if (k > 0 && !SamePaddedTitle(LogLineTitle(lines[order[k - 1]]), LogLineTitle(line)))
             starts.push_back(uint32_t(text.size()));   // the separator: W blanks, whose removal leaves nothing
         starts.push_back(uint32_t(text.size()));
         AppendDisplayForm(text, line);

@@ -40,9 +40,8 @@ inline constexpr size_t MaxViewLineLength = 255;
 std::vector<std::string> LogDisplayLines(const std::vector<std::string>& logLines, const QCollator& collator);
 
 // The same lines written one after the other into `text`, line i being text[starts[i], starts[i+1]);
-// `starts` gets one entry more than there are lines. No allocation per line. The order is found by
-// a guess that the collator checks, and only when the check fails by a sort key for every line;
-// guessFirst = false always takes the sort keys (the plain way, which tests hold the guess to).
+// `starts` gets one entry more than there are lines. No allocation per line. The order comes from
+// OrderLogLines (log/LogOrder.h); guessFirst = false always takes its sort keys.
 void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& collator, std::string& text,
                     std::vector<uint32_t>& starts, bool guessFirst = true);
 

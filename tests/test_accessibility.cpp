@@ -187,10 +187,11 @@ TEST_F(Speech, AWrongAnswerIsHeardBeforeItsBoxAndTheBoxIsReadWithoutAccessKeys)
         SCOPED_TRACE(attempt);
         AnswerWrong();
         ASSERT_EQ(boxes.size(), size_t(attempt));
-        ASSERT_EQ(heardWhenTheBoxCame.size(), 1 + attempt) << "the failure word before the box";
+        ASSERT_EQ(heardWhenTheBoxCame.size(), 2 * attempt) << "the failure word before the box";
         EXPECT_EQ(heardWhenTheBoxCame.last(), Feedback() + " " + Score());
         EXPECT_TRUE(std::find(FailureWords.begin(), FailureWords.end(), ToAnsi(Feedback())) != FailureWords.end());
-        EXPECT_EQ(notes.size(), heardWhenTheBoxCame.size()) << "the exercise stays: no task again";
+        ASSERT_EQ(notes.size(), heardWhenTheBoxCame.size() + 1) << "the task again after the box";
+        EXPECT_EQ(notes.last(), ExpectedTask()) << "the exercise stays";
     }
     EXPECT_EQ(Score(), QString::fromUtf8("Richtige Lösungen: 0, Falsche Lösungen: 1"));
 
@@ -201,6 +202,42 @@ TEST_F(Speech, AWrongAnswerIsHeardBeforeItsBoxAndTheBoxIsReadWithoutAccessKeys)
     QString unmarked = plural;
     unmarked.remove('&');
     EXPECT_EQ(box.spoken, "\"" + unmarked + "\" Winkel gibt es nicht! \"falsche Winkelarten\"");
+}
+
+// The box takes the window's activation, and with it the screen reader; when the window is active
+// again the child hears the task on screen, as after a right answer: the same exercise after a wrong
+// answer, the next one after the last wrong estimate.
+TEST_F(Speech, AfterTheWrongAnswerBoxTheTaskIsHeardWhenTheWindowIsActiveAgain)
+{
+    for (int mode : {ModeFalseKinds, ModeKindsDrawn, ModeEstimate}) {
+        SCOPED_TRACE(mode);
+        SetMessageHandler([this](const MessageBoxRequest&) {});
+        OpenActive(mode);
+        if (mode == ModeEstimate)
+            for (int i = 0; i < 3; ++i)
+                AnswerWrong();
+        QWidget box;   // stands for the message box
+        SetMessageHandler([&](const MessageBoxRequest& r) {
+            boxes.push_back(r);
+            box.show();
+            box.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            box.hide();
+        });
+        notes.clear();
+        boxes.clear();
+        AnswerWrong();
+        ASSERT_EQ(boxes.size(), 1u);
+        ASSERT_GE(notes.size(), 1);
+        EXPECT_EQ(notes.first(), Feedback() + " " + Score()) << "the failure word and the score before the box";
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return notes.size() == 2; }, 2000)) << "the task after the box";
+        EXPECT_EQ(notes.last(), ExpectedTask());
+        QTest::qWait(20);
+        EXPECT_EQ(notes.size(), 2) << "once";
+        form->close();
+    }
 }
 
 TEST_F(Speech, TheSummaryIsSpokenAsItAppears)

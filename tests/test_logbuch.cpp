@@ -148,9 +148,12 @@ TEST(LogViewer, RecordsFormBlocksByModeInDateOrderWithDuplicatesOnce)
     EXPECT_EQ(TableOf(log), expected);
 }
 
+// The viewer orders without regard to case in every locale, also under "C" (no LANG, or C.UTF-8),
+// where the collator's own sort keys are the text's bytes. Equal titles but for case form blocks of
+// their own, in date order between them.
 TEST(LogViewer, ModesFollowTheLocalesOrderWithoutRegardToCase)
 {
-    const std::vector<std::string> log = {
+    const std::vector<std::string> mixed = {
         Rec(1, 1, 2026, 8, 0, 5, 5, "Vase"),
         Rec(1, 1, 2026, 8, 0, 5, 5, "Uhr"),
         Rec(1, 1, 2026, 8, 0, 5, 5, "\xDC" "bung"),
@@ -159,12 +162,43 @@ TEST(LogViewer, ModesFollowTheLocalesOrderWithoutRegardToCase)
         Rec(2, 1, 2026, 8, 0, 5, 5, "winkel sch\xE4tzen"),
         Rec(2, 1, 2026, 8, 0, 5, 5, kSchaetzen),      // equal but for case: shown once, as first read
     };
-    std::vector<std::string> titles;
-    for (const std::string& line : TableOf(log))
-        titles.push_back(line.empty() ? "|" : TitleOf(line));
-    // Byte order would put "Griechische" first, "falsche" after "Vase" and "Übung" last.
-    EXPECT_EQ(titles, (std::vector<std::string>{"falsche Winkelarten", "|", kGriechisch, "|", "\xDC" "bung", "|",
-                                                "Uhr", "|", "Vase", "|", "winkel sch\xE4tzen"}));
+    const std::vector<std::string> capitals = {
+        Rec(2, 1, 2026, 8, 0, 5, 5, "GRIECHISCHE"),
+        Rec(1, 1, 2026, 8, 0, 5, 5, "Griechische"),
+        Rec(1, 1, 2026, 8, 0, 5, 5, "Winkelarten"),
+        Rec(1, 1, 2026, 8, 0, 5, 5, "falsche Winkelarten"),
+    };
+    // Byte order would put "Griechische" first, "falsche" after "Vase" and "Übung" last, and show
+    // "winkel schätzen" twice.
+    const struct { QLocale locale; const char* name; const std::vector<std::string>& log; std::vector<std::string> titles; }
+        cases[] = {
+            {QLocale(QLocale::German, QLocale::Germany), "de_DE", mixed,
+             {"falsche Winkelarten", "|", kGriechisch, "|", "\xDC" "bung", "|", "Uhr", "|", "Vase", "|", "winkel sch\xE4tzen"}},
+            {QLocale(QLocale::German, QLocale::Germany), "de_DE", capitals,
+             {"falsche Winkelarten", "|", "Griechische", "|", "GRIECHISCHE", "|", "Winkelarten"}},
+            // The letters' order, "Ü" after "z" as its code is.
+            {QLocale::c(), "C", mixed,
+             {"falsche Winkelarten", "|", kGriechisch, "|", "Uhr", "|", "Vase", "|", "winkel sch\xE4tzen", "|", "\xDC" "bung"}},
+            {QLocale::c(), "C", capitals,
+             {"falsche Winkelarten", "|", "Griechische", "|", "GRIECHISCHE", "|", "Winkelarten"}},
+            {QLocale("C.UTF-8"), "C.UTF-8", capitals,
+             {"falsche Winkelarten", "|", "Griechische", "|", "GRIECHISCHE", "|", "Winkelarten"}},
+        };
+    for (const auto& c : cases) {
+        QCollator collator{c.locale};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (bool guessFirst : {true, false}) {
+            std::string text;
+            std::vector<uint32_t> starts;
+            LogDisplayText(c.log, collator, text, starts, guessFirst);
+            std::vector<std::string> titles;
+            for (size_t i = 0; i + 1 < starts.size(); ++i) {
+                const std::string line = text.substr(starts[i], starts[i + 1] - starts[i]);
+                titles.push_back(line.empty() ? "|" : TitleOf(line));
+            }
+            EXPECT_EQ(titles, c.titles) << c.name << (guessFirst ? ", guessed" : ", by keys");
+        }
+    }
 }
 
 // The order is found by a guess that the collator checks; whatever the locale and the log, it must
@@ -198,8 +232,8 @@ TEST(LogViewer, TheCheckedGuessGivesTheOrderOfTheSortKeys)
                            Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch) + "\x01", "07.12.26 x"}},
     };
     // German; Czech and Slovak ("ch" after "h"), Danish ("aa" after "z"), Spanish, Canadian French (accents
-    // compared from the end), Swedish, Thai, and the system's locale.
-    for (const char* locale : {"de_DE", "cs_CZ", "da_DK", "es_ES", "fr_CA", "sv_SE", "th_TH", ""}) {
+    // compared from the end), Swedish, Thai, "C", and the system's locale.
+    for (const char* locale : {"de_DE", "cs_CZ", "da_DK", "es_ES", "fr_CA", "sv_SE", "th_TH", "C", ""}) {
         QCollator collator{*locale ? QLocale(locale) : QLocale::system()};
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         for (const auto& log : logs) {

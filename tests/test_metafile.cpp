@@ -252,3 +252,42 @@ TEST(Metafile, PensBrushesPolygonsAndSavedStates)
     EXPECT_EQ(img.pixel(150, 100), kBlack) << "line in the default pen after RestoreDC";
     EXPECT_EQ(img.pixel(150, 50), kWhite);
 }
+
+// MapPoint tells where Play puts a picture point, also for a picture whose window is not its
+// bounding box (another origin and extent, or one scale for both axes): a vertex placed by it lands
+// on the very pixel the picture's own line goes through.
+TEST(Metafile, MapPointFollowsThePicturesOwnWindow)
+{
+    struct Case { const char* name; std::vector<uint16_t> window; };
+    const Case cases[] = {
+        {"window = bounding box", {}},
+        {"window moved and larger", {0x0103, 8, 0x020B, 150, 50, 0x020C, 200, 400}},   // org (50, 150), ext (400, 200)
+        {"isotropic", {0x0103, 7, 0x020B, 200, 100, 0x020C, 100, 400}},   // ext (400, 100): one scale, x's
+    };
+    for (const Case& c : cases) {
+        Builder b;
+        for (size_t i = 0; i < c.window.size();) {   // records: function, then its words
+            const uint16_t f = c.window[i++];
+            const size_t n = f == 0x0103 ? 1 : 2;
+            b.Record(f, std::vector<uint16_t>(c.window.begin() + qsizetype(i), c.window.begin() + qsizetype(i + n)));
+            i += n;
+        }
+        b.Polyline({{160, 240}, {200, 240}}).Polyline({{180, 220}, {180, 260}});   // a cross at (180, 240)
+        PlaceableMetafile mf;
+        ASSERT_TRUE(mf.Load(b.Bytes())) << c.name;
+        for (qreal dpr : {1.0, 2.0}) {
+            QImage img = White(201, 101, dpr);
+            QPainter p(&img);
+            const QRectF target(0, 0, 201, 101);
+            const QPointF at = mf.MapPoint(p, target, {180, 240});
+            mf.Play(p, target);
+            p.end();
+            const QPoint pixel = (at * dpr).toPoint();
+            ASSERT_TRUE(img.rect().contains(pixel)) << c.name;
+            EXPECT_EQ(img.pixel(pixel), kBlack) << c.name << " at " << pixel.x() << "," << pixel.y() << ", ratio " << dpr;
+            // The cross's centre: both its lines pass through it.
+            EXPECT_EQ(img.pixel(pixel + QPoint(0, int(dpr) * 3)), kBlack) << c.name << ", the vertical line";
+            EXPECT_EQ(img.pixel(pixel + QPoint(int(dpr) * 3, 0)), kBlack) << c.name << ", the horizontal line";
+        }
+    }
+}

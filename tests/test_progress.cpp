@@ -13,6 +13,30 @@ using namespace qd;
 
 namespace {
 
+// Sets the time zone for one test and puts the old one back however the test ends (an ASSERT
+// returns early), so that later tests run in the zone they were started in.
+class TimeZoneForTest {
+public:
+    explicit TimeZoneForTest(const char* zone) : old_(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~TimeZoneForTest()
+    {
+        if (old_.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", old_);
+        ::tzset();
+    }
+    TimeZoneForTest(const TimeZoneForTest&) = delete;
+    TimeZoneForTest& operator=(const TimeZoneForTest&) = delete;
+
+private:
+    QByteArray old_;
+};
+
 QDateTime At(int y, int mo, int d, int h = 12, int mi = 0, int s = 0)
 {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
@@ -235,9 +259,7 @@ TEST(Progress, TimeAxisSpansAtLeastSixDaysSoThatItsDatesDiffer)
 // the moment the record names.
 TEST(Progress, MomentsAreRightAlsoOnTheDaysTheClocksChange)
 {
-    const QByteArray oldTz = qgetenv("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    ::tzset();
+    const TimeZoneForTest berlin("Europe/Berlin");
     std::vector<std::string> lines;
     for (const char* stamp : {"25.03.23 12:00:00", "26.03.23 01:30:00", "26.03.23 03:30:00", "26.03.23 23:59:59",
                               "29.10.23 01:59:59", "29.10.23 03:00:00", "29.10.23 12:00:00", "30.10.23 00:00:00"})
@@ -252,9 +274,4 @@ TEST(Progress, MomentsAreRightAlsoOnTheDaysTheClocksChange)
     }
     // Summer time: the record of 01:30 and the one of 03:30 lie an hour apart, not two.
     EXPECT_EQ(log.entries[2].ms - log.entries[1].ms, 3600 * 1000);
-    if (oldTz.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", oldTz);
-    ::tzset();
 }

@@ -586,12 +586,15 @@ TEST_F(SeriesFixture, RepaintDuringTheWrongAnswerBoxMakesNoExerciseBehindItAndEn
         const std::string givenUp = Aufgabe.Answer;
         int paintsDuringBox = 0;
         bool sameExerciseDuringBox = false;
+        QImage drawingBeforeExpose, drawingAfterExpose;
         SetMessageHandler([&](const MessageBoxRequest& r) {
             boxes.push_back(r);
             const int before = form->PaintCount();
+            drawingBeforeExpose = form->PaintBox1->Image().copy();
             QExposeEvent expose{QRegion(form->rect())};
             QCoreApplication::sendEvent(form->windowHandle(), &expose);
             paintsDuringBox = form->PaintCount() - before;
+            drawingAfterExpose = form->PaintBox1->Image().copy();
             sameExerciseDuringBox = Aufgabe.Answer == givenUp && form->S.NextPending && !SummaryShown();
         });
         boxes.clear();
@@ -599,6 +602,17 @@ TEST_F(SeriesFixture, RepaintDuringTheWrongAnswerBoxMakesNoExerciseBehindItAndEn
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(paintsDuringBox, 1) << "the expose repaints the window";
         EXPECT_TRUE(sameExerciseDuringBox) << "the box still speaks of the exercise on screen";
+        // Behind the box the angle stays, with the estimates drawn over it.
+        EXPECT_EQ(drawingAfterExpose, drawingBeforeExpose) << "the drawing stays while the box is open";
+        int black = 0, red = 0;
+        for (int y = 0; y < drawingAfterExpose.height(); ++y)
+            for (int x = 0; x < drawingAfterExpose.width(); ++x) {
+                const QRgb px = drawingAfterExpose.pixel(x, y);
+                black += px == qRgb(0, 0, 0);
+                red += px == qRgb(255, 0, 0);
+            }
+        EXPECT_GT(black, 300) << "the angle's legs and arc";
+        EXPECT_GT(red, 100) << "the estimate's ray and sector";
         EXPECT_EQ(form->S.WrongCount, c.wrongBefore + 1);
         EXPECT_FALSE(form->S.NextPending);
         EXPECT_EQ(form->S.TriesLeft, 3) << "after the box one new exercise, not yet tried";

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Plays the program with the real Orca screen reader and checks from Orca's own log what a child who
 # cannot see the screen hears: one series of "falsche Winkelarten" (two right answers, one wrong,
-# Ende, Ok) and one exercise of "Griechische Buchstaben", all by keyboard at a child's pace.
+# Ende, Ok; after the wrong answer's box the task is heard again) and one exercise of "Griechische
+# Buchstaben", all by keyboard at a child's pace.
 #
 #   tools/orca-check.sh [PROGRAM]        (default build/qd; QD_ORCA_PACE=seconds per step, default 2)
 #

@@ -191,6 +191,11 @@ def wait_window(name):
 
 # --- the play --------------------------------------------------------------------------------------
 
+# Pairs (before, after): `after` must be heard in an utterance later than the first one holding
+# `before`. After the wrong-answer box the task on screen is heard again.
+heard_in_order = []
+
+
 def play():
     heard = {"task": [], "praise": [], "failure": [], "summary": [], "score": []}
 
@@ -221,6 +226,7 @@ def play():
                 raise RuntimeError("no message box after the wrong answer")
             key("Return")
             wait_for(lambda: not find(lambda n: n.name == "Information"), 5)
+            heard_in_order.append((heard["score"][-1], "Eine der Winkelarten gibt es nicht. Klicke auf die falsche Winkelart!"))
             pause()
     press("Ende")
     if not wait_for(lambda: button("Ok"), 5):
@@ -307,10 +313,16 @@ def check(heard):
                 missing.append("%s: (empty, nothing to look for)" % kind)
             elif normal(t) not in everything:
                 missing.append("%s: %r" % (kind, t))
+    for before, after in heard_in_order:
+        first = next((i for i, s in enumerate(spoken) if normal(before) in s), None)
+        if first is None or not any(normal(after) in s for s in spoken[first + 1:]):
+            missing.append("after %r: %r" % (before, after))
     ampersands = [s for s in spoken if re.search(r"\w&|&\w", s)]
     print("orca-check: %d utterances in %s" % (len(spoken), LOG))
     for kind, texts in heard.items():
         print("  %-8s %s" % (kind, " / ".join(texts)))
+    for before, after in heard_in_order:
+        print("  then     %s, after %s" % (after, before))
     if ampersands:
         print("orca-check: spoken with an access-key '&':")
         for s in ampersands:

@@ -1,0 +1,14 @@
+#include "charts/ChartWindows.h"
+
+#include "log/Verlauf.h"
+
+namespace qd {
+
+void ChartWindows::ShowProgress(QWidget* parent, const std::string& folder, const std::string& fileName)
+{
+    TVerlauf verlauf(parent);
+    verlauf.ShowLogFile(folder, fileName);
+    verlauf.exec();
+}
+
+} // namespace qd
