@@ -119,10 +119,12 @@ if charts != 1:
     failures.append("workbook: %d charts on the overview" % charts)
 
 for name in ("csv-shown", "xlsx-shown"):
-    print("--- %s: as a German LibreOffice shows the first rows" % ("CSV" if name == "csv-shown" else "workbook"))
+    print("--- %s: the header and the last rows as a German LibreOffice shows them"
+          % ("CSV" if name == "csv-shown" else "workbook"))
     with open("%s/%s/Verlauf.txt" % (work, name), encoding="utf-8") as f:
-        for line in f.read().splitlines()[:3]:
-            print("   " + line)
+        lines = f.read().splitlines()
+    for line in lines[:1] + lines[-3:]:
+        print("   " + line)
 
 for f in failures[:40]:
     print("FAIL: " + f)
