@@ -20,7 +20,9 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -341,6 +343,34 @@ TEST_F(VerlaufTest, TheLegendShowsEveryTitleWholeAndOnlyThoseOfTheChoice)
     QApplication::processEvents();
     EXPECT_TRUE(entries().isEmpty());
     EXPECT_FALSE(w.Legend->isVisible());
+}
+
+// What stands on the screen after each change of choice is what a fresh drawing of the window shows:
+// no point, line or legend entry of the choice before stays behind.
+TEST_F(VerlaufTest, AfterEveryChoiceTheScreenShowsOnlyTheNewOne)
+{
+    std::vector<std::string> lines;
+    const char* titles[] = {"Griechische Buchstaben", "Winkel sch\xE4tzen", "Winkelarten (gemischt)"};
+    for (int day = 0; day < 40; ++day)
+        for (int k = 0; k < 3; ++k)
+            lines.push_back(SeriesRecord(QDateTime(QDate(2026, 10, 28).addDays(day), QTime(9 + k, 0)),
+                                         20 + (day * 3 + k * 7) % 30, 5, 9.0 - day * 0.15 + k, titles[k], ','));
+    TVerlauf w;
+    w.ShowLines(lines);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct { int mode, period; } choices[] = {{0, 1}, {0, 2}, {2, 2}, {0, 0}, {3, 0}, {0, 2}};
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.mode * 10 + c.period);
+        w.ModeChoice->setCurrentIndex(c.mode);
+        w.PeriodChoice->setCurrentIndex(c.period);
+        QTest::qWait(100);   // the repaint the change asked for
+        const QImage onScreen =
+            w.windowHandle()->screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(onScreen.size(), fresh.size());
+        EXPECT_TRUE(onScreen == fresh);
+    }
 }
 
 TEST_F(VerlaufTest, ThePictureIsHeadedByWhoseLogWhichExercisesAndWhichDays)
