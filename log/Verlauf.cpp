@@ -144,8 +144,8 @@ QPixmap Swatch(const QColor& colour)
     pen.setWidthF(1.5);
     p.setPen(pen);
     p.drawLine(QPointF(1, 6), QPointF(21, 6));
-    p.setBrush(Qt::white);
-    p.drawEllipse(QPointF(11, 6), 3, 3);
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(11, 6), 2.5, 2.5);
     return pixmap;
 }
 

@@ -332,6 +332,7 @@ TEST_F(VerlaufTest, TheLegendShowsEveryTitleWholeAndOnlyThoseOfTheChoice)
     EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 7);
     EXPECT_FALSE(w.PercentView->chart()->legend()->isVisible()) << "the chart's own legend cuts titles";
     EXPECT_TRUE(w.ChartArea->isAncestorOf(w.Legend)) << "so the picture shows it too";
+    ASSERT_TRUE(w.ChartPicture().save(ShotPath("verlauf_seven_modes")));
 
     for (int mode : {2, 3, 4}) {
         w.ModeChoice->setCurrentIndex(mode);
