@@ -327,6 +327,7 @@ TEST_F(VerlaufTest, TheRealSaveDialogAddsTheFiltersSuffixBeforeItAsks)
         SCOPED_TRACE(c.why);
         QStringList questionsSeen;
         int ticks = 0;
+        qsizetype accepts = 0;   // one acceptance of the dialog per question answered
         QTimer driver;
         driver.setInterval(20);
         QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -341,6 +342,8 @@ TEST_F(VerlaufTest, TheRealSaveDialogAddsTheFiltersSuffixBeforeItAsks)
                 questionsSeen << box->text();
                 box->button(c.yes || questionsSeen.size() > 1 ? QMessageBox::Yes : QMessageBox::No)->click();
             } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                if (accepts > questionsSeen.size())
+                    return;   // the last acceptance is still on its way
                 auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
                 auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
                 if (!name || !types)
@@ -351,6 +354,7 @@ TEST_F(VerlaufTest, TheRealSaveDialogAddsTheFiltersSuffixBeforeItAsks)
                     emit types->textActivated(types->itemText(c.pick));
                 }
                 name->setText(questionsSeen.isEmpty() ? c.typed : "Neu");
+                ++accepts;
                 QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);   // the timer goes on meanwhile
             }
         });
@@ -435,12 +439,14 @@ TEST_F(VerlaufTest, AfterEveryChoiceTheScreenShowsOnlyTheNewOne)
         SCOPED_TRACE(c.mode * 10 + c.period);
         w.ModeChoice->setCurrentIndex(c.mode);
         w.PeriodChoice->setCurrentIndex(c.period);
-        QTest::qWait(100);   // the repaint the change asked for
-        const QImage onScreen =
-            w.windowHandle()->screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(onScreen.size(), fresh.size());
-        EXPECT_TRUE(onScreen == fresh);
+        // The new layout and the repaint the change asked for may come late on a busy machine; what
+        // stays is a fault.
+        auto same = [&w] {
+            const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            return w.windowHandle()->screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32)
+                == fresh;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(same, 3000));
     }
 }
 
