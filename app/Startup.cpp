@@ -8,6 +8,7 @@
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
+#include "log/Klassenuebersicht.h"
 #include "log/Logbuch.h"
 #include "log/Verlauf.h"
 #include "exercise/SeriesRecord.h"
@@ -79,7 +80,7 @@ bool QdApplication::notify(QObject* receiver, QEvent* event)
 }
 
 ProgramWindows::ProgramWindows(bool background, bool logEnabled)
-    : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled)
+    : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled, ClassFolderExists(ClassFolder))
 {
     if (BackGr)
         BackGr->SetTitleWindow(&TitelBild);
@@ -94,6 +95,11 @@ ProgramWindows::ProgramWindows(bool background, bool logEnabled)
         TVerlauf verlauf(&TitelBild);
         verlauf.ShowLogFile("qd.log");
         verlauf.exec();
+    };
+    TitelBild.ShowClassOverview = [this] {
+        TKlassenuebersicht overview(&TitelBild);
+        overview.ShowClassFolder(ClassFolder);
+        overview.exec();
     };
 }
 

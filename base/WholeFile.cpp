@@ -1,6 +1,11 @@
 #include "base/WholeFile.h"
 
+#include "base/Platform.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <sys/stat.h>
 
@@ -36,6 +41,30 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes)
         return false;
     }
     return file.commit();
+}
+
+bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name, const QString& filter,
+                    const QByteArray& bytes)
+{
+    SaveFileRequest request;
+    request.parent = parent;
+    request.caption = caption;
+    request.suggestedPath = QDir::home().filePath(name);
+    request.filter = filter;
+    QString path = AskSaveFileName(request);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += "." + QFileInfo(name).suffix();
+    if (WriteFileWhole(path, bytes))
+        return true;
+    MessageBoxRequest box;
+    box.caption = QCoreApplication::applicationName();
+    box.text = QString::fromUtf8("Fehler beim Speichern der Datei!\n") + QDir::toNativeSeparators(path);
+    box.icon = QMessageBox::Warning;
+    box.parent = parent;
+    ShowMessageBox(box);
+    return false;
 }
 
 } // namespace qd

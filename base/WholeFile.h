@@ -8,12 +8,21 @@
 #include <QString>
 #include <csignal>
 
+class QWidget;
+
 namespace qd {
 
 // True when `path` now holds exactly `bytes`. An existing file is not replaced when it is no regular
 // file or has no write permission (as the practice log between its writes), even for root; a symbolic
 // link is followed and the file it names replaced.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+
+// "Als … speichern…" of a window: asks for a file through the save dialog (Platform.h), offering
+// `name` in the home folder; a chosen name without suffix gets the suffix of `name`. The bytes are
+// written whole; a failure is said in a box ("Fehler beim Speichern der Datei!" and the path). False
+// when nothing was chosen or the file could not be written.
+bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name, const QString& filter,
+                    const QByteArray& bytes);
 
 // While it lives, a file size limit makes writes fail instead of ending the program with SIGXFSZ.
 class IgnoreFileSizeSignal {

@@ -384,11 +384,13 @@ std::string ProgressTable(const std::vector<SeriesEntry>& entries)
         out += ';';
         auto [field, added] = titleField.try_emplace(e.title);
         if (added)
-            field->second = CsvField(Utf8(e.title));
+            field->second = TableField(e.title);
         out += field->second;
         out += "\r\n";
     }
     return out;
 }
+
+std::string TableField(const std::string& text) { return CsvField(Utf8(text)); }
 
 } // namespace qd

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -117,13 +116,6 @@ QLineSeries* MakeLine(const ModeLine& mode, const std::vector<QPointF>& points)
     line->setMarkerSize(points.size() > 200 ? 2 : 4);
     line->replace(QList<QPointF>(points.begin(), points.end()));
     return line;
-}
-
-QString WithSuffix(QString path, const QString& suffix)
-{
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += "." + suffix;
-    return path;
 }
 
 } // namespace
@@ -319,23 +311,7 @@ QByteArray TVerlauf::PictureBytes() const
 
 bool TVerlauf::Save(const QString& caption, const QString& name, const QString& filter, const QByteArray& bytes)
 {
-    SaveFileRequest request;
-    request.parent = this;
-    request.caption = caption;
-    request.suggestedPath = QDir::home().filePath(name);
-    request.filter = filter;
-    const QString path = WithSuffix(AskSaveFileName(request), QFileInfo(name).suffix());
-    if (path.isEmpty())
-        return false;
-    if (WriteFileWhole(path, bytes))
-        return true;
-    MessageBoxRequest box;
-    box.caption = QCoreApplication::applicationName();
-    box.text = FromAnsi("Fehler beim Speichern der Datei!\n") + QDir::toNativeSeparators(path);
-    box.icon = QMessageBox::Warning;
-    box.parent = this;
-    ShowMessageBox(box);
-    return false;
+    return SaveWithDialog(this, caption, name, filter, bytes);
 }
 
 bool TVerlauf::SavePicture()
