@@ -46,6 +46,12 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes)
 bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name, const QString& filter,
                     const QByteArray& bytes)
 {
+    return SaveWithDialog(parent, caption, name, filter, [&bytes](const QString&) { return bytes; });
+}
+
+bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name, const QString& filter,
+                    const std::function<QByteArray(const QString& path)>& bytesFor)
+{
     SaveFileRequest request;
     request.parent = parent;
     request.caption = caption;
@@ -56,7 +62,8 @@ bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += "." + QFileInfo(name).suffix();
-    if (WriteFileWhole(path, bytes))
+    const QByteArray bytes = bytesFor(path);
+    if (!bytes.isEmpty() && WriteFileWhole(path, bytes))
         return true;
     MessageBoxRequest box;
     box.caption = QCoreApplication::applicationName();

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <csignal>
+#include <functional>
 
 class QWidget;
 
@@ -23,6 +24,10 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes);
 // when nothing was chosen or the file could not be written.
 bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name, const QString& filter,
                     const QByteArray& bytes);
+// The same with bytes made for the chosen path (its suffix may choose the format); empty bytes from
+// `bytesFor` count as a failure.
+bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name, const QString& filter,
+                    const std::function<QByteArray(const QString& path)>& bytesFor);
 
 // While it lives, a file size limit makes writes fail instead of ending the program with SIGXFSZ.
 class IgnoreFileSizeSignal {

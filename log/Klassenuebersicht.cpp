@@ -511,7 +511,7 @@ bool TKlassenuebersicht::SaveTable()
                 QByteArray(table.data(), qsizetype(table.size())));
 }
 
-bool TKlassenuebersicht::SavePdf()
+ClassReport TKlassenuebersicht::Report() const
 {
     ClassReport report;
     report.className = ToAnsi(FolderTitle(classFolder));
@@ -527,8 +527,14 @@ bool TKlassenuebersicht::SavePdf()
                 log = logs[i];
         report.logs.push_back(log);
     }
-    return Save("Als PDF speichern", FromAnsi("Klassen\xFC" "bersicht.pdf"), "PDF-Dokumente (*.pdf)",
-                ClassReportPdf(report));
+    return report;
+}
+
+bool TKlassenuebersicht::SavePdf()
+{
+    // Made only once a file is chosen: a class of long logs makes a long report.
+    return SaveWithDialog(this, "Als PDF speichern", FromAnsi("Klassen\xFC" "bersicht.pdf"), "PDF-Dokumente (*.pdf)",
+                          [this](const QString&) { return ClassReportPdf(Report()); });
 }
 
 } // namespace qd

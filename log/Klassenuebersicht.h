@@ -6,6 +6,7 @@
 // while); it never writes into the class folder. Made anew for each showing, modal on its parent.
 
 #include "log/ClassOverview.h"
+#include "log/ClassReport.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
@@ -101,6 +102,7 @@ private:
     void SortChosen();
     std::string ChosenTitle() const;
     Period ChosenPeriod() const;
+    ClassReport Report() const;   // what the window shows, for the exports
     bool Save(const QString& caption, const QString& name, const QString& filter, const QByteArray& bytes);
 
     ClassRowsModel* model;
