@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTime>
 #include <random>
@@ -22,6 +23,7 @@ std::function<QDateTime()> nowSource;
 QSize screenOverride;
 MessageHandler messageHandler;
 SaveFileHandler saveFileHandler;
+QuestionHandler questionHandler;
 } // namespace
 
 void RandSeed(uint32_t seed) { Generator().seed(seed); }
@@ -90,13 +92,63 @@ void ShowMessageBox(const MessageBoxRequest& r)
     box.exec();
 }
 
+void SetQuestionHandler(QuestionHandler handler) { questionHandler = std::move(handler); }
+
+bool AskYesNo(const MessageBoxRequest& r)
+{
+    if (questionHandler)
+        return questionHandler(r);
+    if (const QByteArray log = qgetenv("QD_MESSAGE_LOG"); !log.isEmpty()) {
+        QFile f(QString::fromLocal8Bit(log));
+        if (f.open(QIODevice::Append | QIODevice::Text))
+            f.write((r.caption + '|' + r.text + '\n').toUtf8());
+        return false;
+    }
+    QMessageBox box(r.icon, r.caption, r.text, QMessageBox::Yes | QMessageBox::No, r.parent);
+    box.button(QMessageBox::Yes)->setText("&Ja");
+    box.button(QMessageBox::No)->setText("&Nein");
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (!r.spoken.isEmpty())
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_label"))
+            label->setAccessibleName(r.spoken);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void SetSaveFileHandler(SaveFileHandler handler) { saveFileHandler = std::move(handler); }
 
-QString AskSaveFileName(const SaveFileRequest& r)
+QString FilterSuffix(const QString& filter)
+{
+    const qsizetype star = filter.indexOf("*.");
+    if (star < 0)
+        return {};
+    qsizetype end = star + 2;
+    while (end < filter.size() && filter[end] != ' ' && filter[end] != ')' && filter[end] != ';')
+        ++end;
+    return filter.mid(star + 2, end - star - 2);
+}
+
+QString AskSaveFileName(SaveFileRequest& r)
 {
     if (saveFileHandler)
         return saveFileHandler(r);
-    return QFileDialog::getSaveFileName(r.parent, r.caption, r.suggestedPath, r.filter);
+    QFileDialog dialog(r.parent, r.caption, r.suggestedPath, r.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!r.selectedFilter.isEmpty())
+        dialog.selectNameFilter(r.selectedFilter);
+    const QString first = FilterSuffix(dialog.selectedNameFilter());
+    dialog.setDefaultSuffix(first.isEmpty() ? r.defaultSuffix : first);
+    // The suffix follows the filter the user picks, so that "Bericht" becomes "Bericht.csv" under
+    // the CSV filter before the dialog asks whether to replace it.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        if (const QString suffix = FilterSuffix(filter); !suffix.isEmpty())
+            dialog.setDefaultSuffix(suffix);
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    r.selectedFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().first();
 }
 
 } // namespace qd

@@ -48,17 +48,31 @@ using MessageHandler = std::function<void(const MessageBoxRequest&)>;
 void ShowMessageBox(const MessageBoxRequest& request);
 void SetMessageHandler(MessageHandler handler);   // empty: real boxes
 
+// --- questions -----------------------------------------------------------------------------------
+// A modal box with "Ja" and "Nein" ("Nein" the default). A test installs a handler that records the
+// question and answers it; under QD_MESSAGE_LOG the question is logged like a box and answered "Nein".
+using QuestionHandler = std::function<bool(const MessageBoxRequest&)>;
+bool AskYesNo(const MessageBoxRequest& request);      // true for "Ja"
+void SetQuestionHandler(QuestionHandler handler);     // empty: real boxes
+
 // --- file dialog for saving ----------------------------------------------------------------------
 // The standard dialog that asks where a file is to be saved. A test installs a handler that answers
 // with a path (or an empty text for "Abbrechen") instead of the dialog being shown and waited for.
+// The dialog adds the suffix of the chosen filter to a name typed without one before it checks for
+// an existing file, so that its question about replacing a file names the file that is written.
 struct SaveFileRequest {
     QWidget* parent = nullptr;
     QString caption;
-    QString suggestedPath;   // folder and name offered at first
-    QString filter;          // e.g. "PNG-Bilder (*.png)"
+    QString suggestedPath;    // folder and name offered at first
+    QString filter;           // e.g. "PNG-Bilder (*.png)", several parted by ";;"
+    QString defaultSuffix;    // e.g. "png": added to a name without a suffix (that of the first filter)
+    QString selectedFilter;   // in: the filter offered first (empty: the first); out: the one chosen
 };
-using SaveFileHandler = std::function<QString(const SaveFileRequest&)>;
-QString AskSaveFileName(const SaveFileRequest& request);   // empty: nothing chosen
-void SetSaveFileHandler(SaveFileHandler handler);          // empty: the real dialog
+using SaveFileHandler = std::function<QString(SaveFileRequest&)>;
+QString AskSaveFileName(SaveFileRequest& request);   // empty: nothing chosen
+void SetSaveFileHandler(SaveFileHandler handler);    // empty: the real dialog
+
+// The suffix a filter names first, without its dot: "csv" for "CSV-Dateien (*.csv *.txt)".
+QString FilterSuffix(const QString& filter);
 
 } // namespace qd

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <csignal>
-#include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -18,16 +18,21 @@ namespace qd {
 // link is followed and the file it names replaced.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
 
-// "Als … speichern…" of a window: asks for a file through the save dialog (Platform.h), offering
-// `name` in the home folder; a chosen name without suffix gets the suffix of `name`. The bytes are
-// written whole; a failure is said in a box ("Fehler beim Speichern der Datei!" and the path). False
-// when nothing was chosen or the file could not be written.
-bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name, const QString& filter,
-                    const QByteArray& bytes);
-// The same with bytes made for the chosen path (its suffix may choose the format); empty bytes from
-// `bytesFor` count as a failure.
-bool SaveWithDialog(QWidget* parent, const QString& caption, const QString& name, const QString& filter,
-                    const std::function<QByteArray(const QString& path)>& bytesFor);
+// One kind of file a window's "Als … speichern…" offers: the save dialog's filter and the suffix.
+struct SaveKind {
+    QString filter;   // e.g. "CSV-Tabellen (*.csv)"
+    QString suffix;   // e.g. "csv"
+};
+
+// Asks through the save dialog (Platform.h) where to save, offering baseName with the first kind's
+// suffix in the home folder. The chosen name's suffix, or else the chosen filter, tells the kind
+// (its index goes to `kind`); a name without one of the suffixes gets the kind's suffix, and when a
+// file of that name exists, a question whether to replace it. Empty when nothing is to be written.
+QString AskSavePath(QWidget* parent, const QString& caption, const QString& baseName,
+                    const std::vector<SaveKind>& kinds, size_t& kind);
+
+// The box after a failed save: "Fehler beim Speichern der Datei!" and the path. Returns false.
+bool ReportSaveFailure(QWidget* parent, const QString& path);
 
 // While it lives, a file size limit makes writes fail instead of ending the program with SIGXFSZ.
 class IgnoreFileSizeSignal {

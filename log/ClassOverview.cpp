@@ -396,16 +396,16 @@ std::string OverviewTable(const std::vector<ClassRow>& rows)
 {
     std::string out = "\xEF\xBB\xBF";
     for (int c = 0; c < int(Column::Count); ++c)
-        out += (c ? ";" : "") + TableField(ColumnTitle(Column(c)));
+        out += (c ? ";" : "") + TableField(Column(c) == Column::Seconds ? "Bedenkzeit (s)" : ColumnTitle(Column(c)));
     out += "\r\n";
     for (const ClassRow& r : rows) {
         const bool values = r.read && r.readable;
         std::string seconds = SecondsText(r.meanCentiSeconds);
         if (!seconds.empty())
-            seconds.resize(seconds.size() - 2);   // the unit goes into the header's meaning
+            seconds.resize(seconds.size() - 2);   // the unit stands in the header
         out += TableField(r.name) + ";" + (values ? std::to_string(r.series) : "") + ";" + DateText(r.lastDate)
             + ";" + (r.latestPercent >= 0 ? std::to_string(r.latestPercent) : "") + ";"
-            + (r.trend != Trend::None ? TableField(TrendText(r.trend)) : "") + ";" + seconds + ";"
+            + (r.trend != Trend::None ? TableField(TrendText(r.trend)) : "") + ";" + TableField(seconds) + ";"
             + TableField(r.grade) + ";" + TableField(HintText(r)) + "\r\n";
     }
     return out;

@@ -125,7 +125,7 @@ void SortRows(std::vector<ClassRow>& rows, Column column, bool ascending, const 
 
 // The rows as a table for German spreadsheets, as the progress window's table: UTF-8 with a
 // byte-order mark, ";" between fields, CR LF after each row, the column titles as header, the trend
-// in words, numbers without units.
+// in words, the thinking time in seconds with a decimal comma; fields with "," are quoted.
 std::string OverviewTable(const std::vector<ClassRow>& rows);
 
 } // namespace qd

@@ -5,6 +5,7 @@
 #include "base/WholeFile.h"
 #include "log/Ansi.h"
 #include "log/ClassReport.h"
+#include "log/ClassWorkbook.h"
 #include "log/Verlauf.h"
 
 #include <QCheckBox>
@@ -498,17 +499,21 @@ void TKlassenuebersicht::done(int result)
     QDialog::done(result);
 }
 
-bool TKlassenuebersicht::Save(const QString& caption, const QString& name, const QString& filter,
-                              const QByteArray& bytes)
-{
-    return SaveWithDialog(this, caption, name, filter, bytes);
-}
-
 bool TKlassenuebersicht::SaveTable()
 {
-    const std::string table = OverviewTable(model->Rows());
-    return Save("Als Tabelle speichern", FromAnsi("Klassen\xFC" "bersicht.csv"), "Tabellen (*.csv)",
-                QByteArray(table.data(), qsizetype(table.size())));
+    size_t kind = 0;
+    const QString path = AskSavePath(this, "Als Tabelle speichern", FromAnsi("Klassen\xFC" "bersicht"),
+                                     {{"Excel-Arbeitsmappen (*.xlsx)", "xlsx"}, {"CSV-Tabellen (*.csv)", "csv"}}, kind);
+    if (path.isEmpty())
+        return false;
+    QByteArray bytes;
+    if (kind == 0) {
+        bytes = ClassWorkbookBytes(Report());
+    } else {
+        const std::string table = OverviewTable(model->Rows());
+        bytes = QByteArray(table.data(), qsizetype(table.size()));
+    }
+    return (!bytes.isEmpty() && WriteFileWhole(path, bytes)) || ReportSaveFailure(this, path);
 }
 
 ClassReport TKlassenuebersicht::Report() const
@@ -532,9 +537,12 @@ ClassReport TKlassenuebersicht::Report() const
 
 bool TKlassenuebersicht::SavePdf()
 {
-    // Made only once a file is chosen: a class of long logs makes a long report.
-    return SaveWithDialog(this, "Als PDF speichern", FromAnsi("Klassen\xFC" "bersicht.pdf"), "PDF-Dokumente (*.pdf)",
-                          [this](const QString&) { return ClassReportPdf(Report()); });
+    size_t kind = 0;
+    const QString path = AskSavePath(this, "Als PDF speichern", FromAnsi("Klassen\xFC" "bersicht"),
+                                     {{"PDF-Dokumente (*.pdf)", "pdf"}}, kind);
+    if (path.isEmpty())
+        return false;
+    return WriteFileWhole(path, ClassReportPdf(Report())) || ReportSaveFailure(this, path);
 }
 
 } // namespace qd

@@ -59,8 +59,9 @@ public:
     void StopReading();
     bool Reading() const;
 
-    // "Als Tabelle speichern…" and "Als PDF speichern…": ask for a file and write it whole; false
-    // when nothing was chosen or the file could not be written (then a box says so).
+    // "Als Tabelle speichern…" (a workbook, or the overview as CSV) and "Als PDF speichern…": ask for
+    // a file and write it whole; false when nothing was chosen or the file could not be written (then
+    // a box says so).
     bool SaveTable();
     bool SavePdf();
 
@@ -103,7 +104,6 @@ private:
     std::string ChosenTitle() const;
     Period ChosenPeriod() const;
     ClassReport Report() const;   // what the window shows, for the exports
-    bool Save(const QString& caption, const QString& name, const QString& filter, const QByteArray& bytes);
 
     ClassRowsModel* model;
     std::string classFolder;

@@ -77,12 +77,13 @@ std::string Utf8(const std::string& ansi)
     return std::string(bytes.constData(), size_t(bytes.size()));
 }
 
-// A field as spreadsheets read it back unchanged.
+// A field as spreadsheets read it back unchanged. LibreOffice's stock import parts fields also at
+// commas, so a text with one is quoted too.
 std::string CsvField(std::string text)
 {
     if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
         text = "'" + text;
-    if (text.find_first_of(";\"\r\n") == std::string::npos)
+    if (text.find_first_of(";,\"\r\n") == std::string::npos)
         return text;
     std::string quoted = "\"";
     for (char c : text) {
@@ -401,9 +402,40 @@ std::string DescribeThinkingTimes(const std::vector<SeriesEntry>& selected)
     return text;
 }
 
+std::vector<ModeStatistics> StatisticsByMode(const std::vector<SeriesEntry>& selected)
+{
+    std::map<std::string, ModeStatistics> byTitle;
+    std::map<std::string, std::pair<long long, long long>> sums;   // percent, centiseconds
+    for (const SeriesEntry& e : selected) {
+        auto [it, added] = byTitle.try_emplace(e.title);
+        ModeStatistics& m = it->second;
+        if (added) {
+            m.title = e.title;
+            m.firstDate = e.date;
+        }
+        ++m.series;
+        m.lastDate = e.date;
+        m.latestPercent = e.percent;
+        auto& sum = sums[e.title];
+        sum.first += e.percent;
+        sum.second += e.centiSeconds;
+    }
+    std::vector<ModeStatistics> out;
+    for (auto& [title, m] : byTitle) {
+        const auto& sum = sums[title];
+        m.meanPercent = double(sum.first) / m.series;
+        m.meanSeconds = double(sum.second) / m.series / 100.0;
+        out.push_back(std::move(m));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ModeStatistics& a, const ModeStatistics& b) { return TitleLess(a.title, b.title); });
+    return out;
+}
+
 std::string ProgressTable(const std::vector<SeriesEntry>& entries)
 {
-    std::string out = "\xEF\xBB\xBF" "Datum;Uhrzeit;Richtig;Falsch;Prozent;Bedenkzeit;\xC3\x9C" "bung\r\n";
+    std::string out = "\xEF\xBB\xBF" "Datum;Uhrzeit;Richtige L\xC3\xB6sungen;Falsche L\xC3\xB6sungen;Prozent;Bedenkzeit (s);"
+                      "\xC3\x9C" "bung\r\n";
     out.reserve(out.size() + entries.size() * 64);
     std::map<std::string, std::string> titleField;   // a few titles, many rows
     for (const SeriesEntry& e : entries) {
@@ -413,8 +445,7 @@ std::string ProgressTable(const std::vector<SeriesEntry>& entries)
         std::snprintf(head, sizeof head, "%02d.%02d.%04d;%02d:%02d:%02d;%d;%d;%d;", d.day(), d.month(), d.year(),
                       t.hour(), t.minute(), t.second(), e.right, e.wrong, e.percent);
         out += head;
-        out += WithDecimalComma(e.centiSeconds);
-        out += ';';
+        out += '"' + WithDecimalComma(e.centiSeconds) + "\";";
         auto [field, added] = titleField.try_emplace(e.title);
         if (added)
             field->second = TableField(e.title);

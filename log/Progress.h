@@ -89,13 +89,27 @@ std::string DescribeProgress(const std::vector<SeriesEntry>& selected);
 // zuletzt 1,00 s, im Mittel 35,16 s." An empty selection gives NoSeriesText.
 std::string DescribeThinkingTimes(const std::vector<SeriesEntry>& selected);
 
+// One exercise mode's series within a selection, summed up for tables.
+struct ModeStatistics {
+    std::string title;        // Windows-1252
+    int series = 0;
+    QDate firstDate, lastDate;
+    double meanPercent = 0;   // the mean of the series' percentages
+    int latestPercent = 0;    // the percentage of the last series
+    double meanSeconds = 0;   // the mean of the series' average thinking times
+};
+// One entry per mode of the selection (in time order), the modes in the order of ModeTitles.
+std::vector<ModeStatistics> StatisticsByMode(const std::vector<SeriesEntry>& selected);
+
 inline constexpr const char* NoSeriesText = "Noch keine \xDC" "bungsreihen im Protokoll.";
 
 // The entries as a table for German spreadsheets: UTF-8 with a byte-order mark, ";" between
-// fields, CR LF after each row, the header Datum;Uhrzeit;Richtig;Falsch;Prozent;Bedenkzeit;Übung,
-// dates dd.MM.yyyy, times hh:mm:ss, the thinking time with a decimal comma. A title with ";", a
-// quote or a line break is quoted; one that a spreadsheet would take for a formula (=, +, -, @) gets
-// a leading apostrophe.
+// fields, CR LF after each row, the header Datum;Uhrzeit;Richtige Lösungen;Falsche Lösungen;Prozent;
+// Bedenkzeit (s);Übung (no word a spreadsheet takes for a truth value), dates dd.MM.yyyy, times
+// hh:mm:ss, the thinking time with a decimal comma and quoted, so that an import that also parts
+// fields at commas (LibreOffice's stock settings) keeps it one number. A title with ";", ",", a quote
+// or a line break is quoted; one that a spreadsheet would take for a formula (=, +, -, @) gets a
+// leading apostrophe.
 std::string ProgressTable(const std::vector<SeriesEntry>& entries);
 
 // One field of such a table: a Windows-1252 text in UTF-8, quoted or marked as that table's fields are.

@@ -6,6 +6,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/PracticeLog.h"
+#include "log/Workbook.h"
 
 #include <QAccessibleWidget>
 #include <QBuffer>
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -118,6 +121,35 @@ QLineSeries* MakeLine(const ModeLine& mode, const std::vector<QPointF>& points)
     return line;
 }
 
+Period PeriodOf(int index)
+{
+    return index == 2 ? Period::Last7Days : index == 1 ? Period::Last30Days : Period::All;
+}
+
+QFont LegendFont()
+{
+    QFont font("MS Sans Serif");
+    font.setPixelSize(11);
+    return font;
+}
+
+// A short stretch of the mode's line with one of its points, as the chart draws them.
+QPixmap Swatch(const QColor& colour)
+{
+    QPixmap pixmap(22, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(colour);
+    pen.setWidthF(1.5);
+    p.setPen(pen);
+    p.drawLine(QPointF(1, 6), QPointF(21, 6));
+    p.setBrush(colour);
+    p.drawEllipse(QPointF(11, 6), 2.5, 2.5);
+    return pixmap;
+}
+
+
 } // namespace
 
 TVerlauf::TVerlauf(QWidget* parent) : QDialog(parent)
@@ -154,15 +186,31 @@ TVerlauf::TVerlauf(QWidget* parent) : QDialog(parent)
     ChartArea->setAccessibleName("Verlauf");
     percentChart = MakeChart(FromAnsi("Richtig gel\xF6st (Prozent)"));
     timeChart = MakeChart(FromAnsi("Bedenkzeit je Aufgabe (Sekunden)"));
+    // The charts' own legend cuts long titles to "Winkelarten (...", alike for three modes; the
+    // legend above them shows every title whole, in as many rows as it takes.
     timeChart->legend()->hide();
-    percentChart->legend()->setAlignment(Qt::AlignTop);
+    percentChart->legend()->hide();
+    Legend = new QWidget(ChartArea);
+    Legend->setObjectName("Legend");
+    Legend->setAccessibleName("Legende");
+    Legend->setAutoFillBackground(true);
+    Legend->setBackgroundRole(QPalette::Base);
+    legendGrid = new QGridLayout(Legend);
+    legendGrid->setContentsMargins(8, 4, 8, 2);
+    legendGrid->setHorizontalSpacing(4);
+    legendGrid->setVerticalSpacing(1);
     PercentView = MakeView(percentChart, FromAnsi("Richtig gel\xF6st im Verlauf"), ChartArea);
     PercentView->setObjectName("PercentView");
     TimeView = MakeView(timeChart, "Bedenkzeit im Verlauf", ChartArea);
     TimeView->setObjectName("TimeView");
+    // A chart item leaves the part of its points' circles outside its bounds on the screen when it is
+    // removed; the whole view is repainted instead, so that nothing of an earlier choice stays.
+    for (QChartView* view : {PercentView, TimeView})
+        view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     auto* charts = new QVBoxLayout(ChartArea);
     charts->setContentsMargins(0, 0, 0, 0);
     charts->setSpacing(0);
+    charts->addWidget(Legend);
     charts->addWidget(PercentView, 3);
     charts->addWidget(TimeView, 2);
 
@@ -222,6 +270,10 @@ void TVerlauf::ShowLogFile(const std::string& fileName) { ShowLogFile(LogFolder,
 
 void TVerlauf::ShowLogFile(const std::string& folder, const std::string& fileName)
 {
+    QString dirName = QFile::decodeName(QByteArray::fromStdString(folder));
+    while (dirName.endsWith('/'))
+        dirName.chop(1);
+    owner = QFileInfo(dirName).fileName();
     std::vector<std::string> lines;
     struct stat st;
     if (::stat((folder + fileName).c_str(), &st) == 0)   // no log yet: the empty chart says so
@@ -253,9 +305,7 @@ void TVerlauf::Refill()
 {
     const int mode = ModeChoice->currentIndex();
     const std::string title = mode > 0 && size_t(mode) <= titles.size() ? titles[size_t(mode - 1)] : std::string();
-    const Period period = PeriodChoice->currentIndex() == 2   ? Period::Last7Days
-                          : PeriodChoice->currentIndex() == 1 ? Period::Last30Days
-                                                              : Period::All;
+    const Period period = PeriodOf(PeriodChoice->currentIndex());
     const QDateTime now = Now();
     selected = SelectEntries(log.entries, title, period, now);
     // About one point per pixel of the plot, which is narrower than the window.
@@ -274,6 +324,7 @@ void TVerlauf::Refill()
         percentChart->addSeries(MakeLine(line, line.percent));
         timeChart->addSeries(MakeLine(line, line.seconds));
     }
+    FillLegend(data);
     PutAxes(percentChart, data, 100, 6, "%");
     const double top = std::max(5.0, std::ceil(data.maxSeconds / 5.0) * 5.0);
     PutAxes(timeChart, data, top, 6, "s");
@@ -298,7 +349,102 @@ void TVerlauf::AlignPlots()
     narrower->setMargins(m);
 }
 
-QImage TVerlauf::ChartPicture() const { return ChartArea->grab().toImage(); }
+void TVerlauf::FillLegend(const ChartData& data)
+{
+    while (QLayoutItem* item = legendGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    Legend->setVisible(!data.lines.empty());
+    if (data.lines.empty())
+        return;
+    const QFont font = LegendFont();
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const ModeLine& line : data.lines)
+        widest = std::max(widest, metrics.horizontalAdvance(FromAnsi(line.title)));
+    // As many columns as the widest title allows across the chart area.
+    const QMargins m = legendGrid->contentsMargins();
+    const int available = kWidth - 16 - m.left() - m.right();
+    const int column = 22 + legendGrid->horizontalSpacing() + widest + 16;
+    const int columns = std::clamp(available / column, 1, int(data.lines.size()));
+    for (size_t i = 0; i < data.lines.size(); ++i) {
+        const ModeLine& line = data.lines[i];
+        auto* swatch = new QLabel(Legend);
+        swatch->setPixmap(Swatch(ModeColour(line.colourIndex)));
+        auto* text = new QLabel(FromAnsi(line.title), Legend);
+        text->setObjectName("LegendEntry");
+        text->setFont(font);
+        text->setTextFormat(Qt::PlainText);
+        const int row = int(i) / columns, col = int(i) % columns;
+        legendGrid->addWidget(swatch, row, 2 * col);
+        legendGrid->addWidget(text, row, 2 * col + 1);
+        legendGrid->setColumnStretch(2 * col + 1, 1);
+    }
+}
+
+QString PictureHeading(const QString& owner, const QString& modeChoice, Period period,
+                       const std::vector<SeriesEntry>& selected, const QDateTime& now)
+{
+    QDate from, to;
+    QString days;
+    switch (period) {
+    case Period::All:
+        days = "Alle Tage";
+        if (!selected.empty()) {
+            from = selected.front().date;
+            to = selected.back().date;
+        }
+        break;
+    case Period::Last30Days:
+        days = "Letzte 30 Tage";
+        from = now.addDays(-30).date();
+        to = now.date();
+        break;
+    case Period::Last7Days:
+        days = "Letzte 7 Tage";
+        from = now.addDays(-7).date();
+        to = now.date();
+        break;
+    }
+    if (from.isValid())
+        days += from == to ? QString(" (%1)").arg(from.toString("dd.MM.yyyy"))
+                           : QString(" (%1 bis %2)").arg(from.toString("dd.MM.yyyy"), to.toString("dd.MM.yyyy"));
+    return (owner.isEmpty() ? QString("Verlauf") : "Verlauf: " + owner) + "\n"
+        + FromAnsi("\xDC" "bung: ") + modeChoice + ", Zeitraum: " + days;
+}
+
+QImage TVerlauf::ChartPicture() const
+{
+    const QPixmap charts = ChartArea->grab();
+    const qreal ratio = charts.devicePixelRatio();
+    const int width = int(std::lround(charts.width() / ratio));
+    const QStringList lines = PictureHeading(owner, ModeChoice->currentText(), PeriodOf(PeriodChoice->currentIndex()),
+                                             selected, Now())
+                                  .split('\n');
+    QFont title("MS Sans Serif");
+    title.setPixelSize(15);
+    title.setBold(true);
+    QFont plain("MS Sans Serif");
+    plain.setPixelSize(12);
+    const QFontMetrics titleMetrics(title), plainMetrics(plain);
+    const int heading = 6 + titleMetrics.height() + 2 + plainMetrics.height() + 4;
+
+    QImage picture(QSize(int(std::lround(width * ratio)), int(std::lround(heading * ratio)) + charts.height()),
+                   QImage::Format_RGB32);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::black);
+    p.setFont(title);
+    p.drawText(QPoint(8, 6 + titleMetrics.ascent()), titleMetrics.elidedText(lines.value(0), Qt::ElideMiddle, width - 16));
+    p.setFont(plain);
+    p.drawText(QPoint(8, 6 + titleMetrics.height() + 2 + plainMetrics.ascent()),
+               plainMetrics.elidedText(lines.value(1), Qt::ElideMiddle, width - 16));
+    p.drawPixmap(QPointF(0, heading), charts);
+    return picture;
+}
 
 QByteArray TVerlauf::PictureBytes() const
 {
@@ -309,21 +455,34 @@ QByteArray TVerlauf::PictureBytes() const
     return bytes;
 }
 
-bool TVerlauf::Save(const QString& caption, const QString& name, const QString& filter, const QByteArray& bytes)
+QString TVerlauf::AskPath(const QString& caption, const QString& baseName, const std::vector<FileKind>& kinds,
+                          size_t& kind)
 {
-    return SaveWithDialog(this, caption, name, filter, bytes);
+    return AskSavePath(this, caption, baseName, kinds, kind);
 }
+
+bool TVerlauf::ReportFailure(const QString& path) { return ReportSaveFailure(this, path); }
 
 bool TVerlauf::SavePicture()
 {
-    return Save("Als Bild speichern", "Verlauf.png", "PNG-Bilder (*.png)", PictureBytes());
+    size_t kind = 0;
+    const QString path = AskPath("Als Bild speichern", "Verlauf", {{"PNG-Bilder (*.png)", "png"}}, kind);
+    if (path.isEmpty())
+        return false;
+    return WriteFileWhole(path, PictureBytes()) || ReportFailure(path);
 }
 
 bool TVerlauf::SaveTable()
 {
+    size_t kind = 0;
+    const QString path = AskPath("Als Tabelle speichern", "Verlauf",
+                                 {{"Excel-Arbeitsmappen (*.xlsx)", "xlsx"}, {"CSV-Tabellen (*.csv)", "csv"}}, kind);
+    if (path.isEmpty())
+        return false;
+    if (kind == 0)
+        return SaveProgressWorkbook(path, selected) || ReportFailure(path);
     const std::string table = ProgressTable(selected);
-    return Save("Als Tabelle speichern", "Verlauf.csv", "Tabellen (*.csv)",
-                QByteArray(table.data(), qsizetype(table.size())));
+    return WriteFileWhole(path, QByteArray(table.data(), qsizetype(table.size()))) || ReportFailure(path);
 }
 
 } // namespace qd

@@ -1,10 +1,13 @@
 #pragma once
 // TVerlauf, the progress window: the practice log as two charts over time, above the percentage right
 // of every series, one line per exercise mode, below the average thinking time; a choice of mode and
-// period; the charts saved as a picture and the chosen records as a table. It reads the log through
-// ReadLogLines and never writes it. What it shows comes from the plain functions of log/Progress.h;
-// the window only turns their results into widgets. Made anew for each showing, modal on its parent.
+// period; the charts saved as a picture (under a heading that says whose log, which exercises and which
+// days it shows) and the chosen records as an Excel workbook or a CSV table. It reads the log through
+// ReadLogLines and never writes it; no file is replaced without a question. What it shows comes from
+// the plain functions of log/Progress.h and log/Workbook.h; the window only turns their results into
+// widgets. Made anew for each showing, modal on its parent.
 
+#include "base/WholeFile.h"
 #include "log/Progress.h"
 
 #include <QDialog>
@@ -15,9 +18,17 @@ class QChart;
 class QChartView;
 class QComboBox;
 class QLabel;
+class QGridLayout;
 class QPushButton;
 
 namespace qd {
+
+// The heading of a saved picture, two lines: "Verlauf: " and whose log it is (the log folder's name;
+// without one just "Verlauf"), then the exercise choice and the period with the dates it covers
+// ("Übung: Alle Übungen, Zeitraum: Letzte 7 Tage (30.11.2026 bis 07.12.2026)"); for all days the
+// dates of the first and last series shown.
+QString PictureHeading(const QString& owner, const QString& modeChoice, Period period,
+                       const std::vector<SeriesEntry>& selected, const QDateTime& now);
 
 class TVerlauf : public QDialog {
     Q_OBJECT
@@ -31,9 +42,11 @@ public:
     // Shows these log lines (Windows-1252, in file order).
     void ShowLines(const std::vector<std::string>& logLines);
 
-    // "Als Bild speichern…" and "Als Tabelle speichern…": ask for a file through the save dialog and
-    // write it whole; false when nothing was chosen or the file could not be written (then a box says
-    // so).
+    // "Als Bild speichern…" (PNG) and "Als Tabelle speichern…" (an Excel workbook, the first choice,
+    // or CSV; the name's suffix decides, a name without a known one gets the chosen filter's): ask for
+    // a file through the save dialog and write it whole. A suffix added here to a file that exists is
+    // asked about first. False when nothing was chosen, the question was answered "Nein" or the file
+    // could not be written (then a box says so).
     bool SavePicture();
     bool SaveTable();
 
@@ -46,6 +59,7 @@ public:
     QWidget* ChartArea;
     QChartView* PercentView;
     QChartView* TimeView;
+    QWidget* Legend;   // one entry per mode shown: its colour and its whole title
     QLabel* EmptyNote;
     QPushButton* PictureButton;
     QPushButton* TableButton;
@@ -54,12 +68,18 @@ public:
 private:
     void Refill();
     void AlignPlots();
-    bool Save(const QString& caption, const QString& name, const QString& filter, const QByteArray& bytes);
+    void FillLegend(const ChartData& data);
+    using FileKind = SaveKind;
+    // The chosen path and the index of its kind; an empty path when nothing is to be written.
+    QString AskPath(const QString& caption, const QString& baseName, const std::vector<FileKind>& kinds, size_t& kind);
+    bool ReportFailure(const QString& path);
     QByteArray PictureBytes() const;
 
     ProgressLog log;
     std::vector<std::string> titles;
     std::vector<SeriesEntry> selected;
+    QString owner;   // the log folder's name
+    QGridLayout* legendGrid;
     QChart* percentChart;
     QChart* timeChart;
 };

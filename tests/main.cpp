@@ -8,7 +8,7 @@
 
 namespace {
 
-// No test may wait for a person. Before and after every test a message box or a save dialog that
+// No test may wait for a person. Before and after every test a message box, a question or a save dialog that
 // no test asked for is a failure of the running test and is answered at once, instead of a real
 // window waiting until ctest's time runs out; a test that expects one installs its own handler.
 class NoWaitingWindows : public ::testing::EmptyTestEventListener {
@@ -20,6 +20,10 @@ class NoWaitingWindows : public ::testing::EmptyTestEventListener {
         qd::SetSaveFileHandler([](const qd::SaveFileRequest& r) {
             ADD_FAILURE() << "unexpected save dialog: " << r.caption.toStdString();
             return QString();
+        });
+        qd::SetQuestionHandler([](const qd::MessageBoxRequest& r) {
+            ADD_FAILURE() << "unexpected question: " << r.caption.toStdString() << " | " << r.text.toStdString();
+            return false;
         });
     }
     void OnTestStart(const ::testing::TestInfo&) override { Guard(); }

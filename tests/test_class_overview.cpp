@@ -390,12 +390,12 @@ TEST_F(ClassOverviewTest, TheTableForSpreadsheets)
     std::vector<ClassRow> rows = Rows();
     const std::string table = OverviewTable(rows);
     const std::string expected =
-        "\xEF\xBB\xBFName;Reihen;zuletzt ge\xC3\xBC" "bt;zuletzt %;Trend;Bedenkzeit;Note;Hinweis\r\n"
-        "Anna;14;06.12.2026;100;steigt;2,86;2+;\r\n"
-        "Ben;10;06.12.2026;60;f\xC3\xA4llt;5,50;4;Trend f\xC3\xA4llt\r\n"
+        "\xEF\xBB\xBFName;Reihen;zuletzt ge\xC3\xBC" "bt;zuletzt %;Trend;Bedenkzeit (s);Note;Hinweis\r\n"
+        "Anna;14;06.12.2026;100;steigt;\"2,86\";2+;\r\n"
+        "Ben;10;06.12.2026;60;f\xC3\xA4llt;\"5,50\";4;Trend f\xC3\xA4llt\r\n"
         "Clara;0;;;;;;noch nicht ge\xC3\xBC" "bt\r\n"
-        "David;4;06.12.2026;80;;4,00;3+;3 besch\xC3\xA4" "digte Zeilen \xC3\xBC" "bersprungen\r\n"
-        "Emil;3;01.11.2026;50;;7,00;5+;im Mittel unter 50 %, seit 36 Tagen nicht ge\xC3\xBC" "bt\r\n"
+        "David;4;06.12.2026;80;;\"4,00\";3+;3 besch\xC3\xA4" "digte Zeilen \xC3\xBC" "bersprungen\r\n"
+        "Emil;3;01.11.2026;50;;\"7,00\";5+;\"im Mittel unter 50 %, seit 36 Tagen nicht ge\xC3\xBC" "bt\"\r\n"
         "Frieda;;;;;;;nicht lesbar\r\n";
     EXPECT_EQ(table, expected);
 

@@ -4,16 +4,19 @@
 // names everything for screen readers, and saves the table and the PDF report whole. The report is
 // rendered to pictures (pdftoppm) and, with the window at 1024 x 768, saved in build/shots/.
 #include "ClassFixture.h"
+#include "ReadWorkbook.h"
 #include "Shots.h"
 #include "app/Main.h"
 #include "base/Platform.h"
 #include "log/Ansi.h"
+#include "log/ClassWorkbook.h"
 #include "log/Klassenuebersicht.h"
 
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -254,7 +257,7 @@ TEST_F(KlassenuebersichtTest, EverythingHasAGermanNameForScreenReaders)
     EXPECT_EQ(table->tableInterface()->columnDescription(int(Column::Hint)), "Hinweis");
 }
 
-TEST_F(KlassenuebersichtTest, TheTableIsSavedWholeAfterTheQuestion)
+TEST_F(KlassenuebersichtTest, TheOverviewIsSavedAsCsvWholeOrNotAtAll)
 {
     auto w = Open();
     ASSERT_TRUE(WaitRead(*w));
@@ -262,12 +265,12 @@ TEST_F(KlassenuebersichtTest, TheTableIsSavedWholeAfterTheQuestion)
     EXPECT_FALSE(w->SaveTable()) << "cancelled";
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].caption, "Als Tabelle speichern");
-    EXPECT_TRUE(asked[0].filter.contains("*.csv"));
+    EXPECT_EQ(asked[0].filter, "Excel-Arbeitsmappen (*.xlsx);;CSV-Tabellen (*.csv)");
 
     QTemporaryDir out;
-    answer = out.filePath("klasse");
+    answer = out.filePath("klasse.csv");
     ASSERT_TRUE(w->SaveTable());
-    QFile f(out.filePath("klasse.csv"));
+    QFile f(answer);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll().toStdString(), OverviewTable(w->Rows()));
     EXPECT_TRUE(boxes.empty());
@@ -279,12 +282,69 @@ TEST_F(KlassenuebersichtTest, TheTableIsSavedWholeAfterTheQuestion)
     EXPECT_FALSE(QFile::exists(answer));
 }
 
+TEST_F(KlassenuebersichtTest, TheWorkbookHasTheOverviewAndASheetWithAChartPerChild)
+{
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    QTemporaryDir out;
+    answer = out.filePath("klasse");   // the first filter's suffix is added
+    ASSERT_TRUE(w->SaveTable());
+    const QJsonArray sheets = ReadBack(out.filePath("klasse.xlsx"))["sheets"].toArray();
+    QStringList names;
+    for (const QJsonValue& s : sheets)
+        names << s.toObject()["name"].toString();
+    // Frieda's log could not be read: her row on the overview says so, she has no sheet.
+    EXPECT_EQ(names, QStringList({QString::fromUtf8("Klassenübersicht"), "Anna", "Ben", "Clara", "David", "Emil"}));
+    ASSERT_EQ(sheets.size(), 6);
+
+    const QJsonArray rows = sheets[0].toObject()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(sheets[0].toObject()["freeze"].toString(), "A2");
+    EXPECT_EQ(sheets[0].toObject()["autofilter"].toString(), "A1:H7");
+    auto cell = [&](int r, int c) { return rows[r].toArray()[c].toObject(); };
+    EXPECT_EQ(cell(0, 2)["value"].toString(), QString::fromUtf8("zuletzt geübt"));
+    EXPECT_TRUE(cell(0, 0)["bold"].toBool());
+    EXPECT_EQ(cell(1, 0)["value"].toString(), "Anna");
+    EXPECT_EQ(cell(1, 1)["type"].toString(), "n");
+    EXPECT_EQ(cell(1, 1)["value"].toDouble(), 14);
+    EXPECT_TRUE(cell(1, 2)["isDate"].toBool());
+    EXPECT_EQ(cell(1, 2)["value"].toString(), "2026-12-06T00:00:00");
+    EXPECT_EQ(cell(1, 4)["value"].toString(), "steigt");
+    EXPECT_DOUBLE_EQ(cell(1, 5)["value"].toDouble(), 2.86);
+    EXPECT_EQ(cell(1, 6)["value"].toString(), "2+");
+    EXPECT_EQ(cell(6, 7)["value"].toString(), "nicht lesbar");
+    EXPECT_TRUE(cell(6, 1)["value"].isNull()) << "no number for a log that cannot be read";
+
+    // Anna: her 14 series, each mode's together, and a line per mode over its rows.
+    const QJsonObject anna = sheets[1].toObject();
+    const QJsonArray annaRows = anna["rows"].toArray();
+    ASSERT_EQ(annaRows.size(), 15);
+    EXPECT_EQ(annaRows[1].toArray()[1].toObject()["value"].toString(), FromAnsi(kGreek));
+    EXPECT_EQ(annaRows[3].toArray()[1].toObject()["value"].toString(), FromAnsi(kEstimate));
+    EXPECT_EQ(annaRows[14].toArray()[4].toObject()["value"].toDouble(), 100);
+    const QJsonArray charts = anna["charts"].toArray();
+    ASSERT_EQ(charts.size(), 1);
+    const QJsonArray lines = charts[0].toObject()["series"].toArray();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].toObject()["y"].toString(), "Anna!$E$2:$E$3");
+    EXPECT_EQ(lines[1].toObject()["y"].toString(), "Anna!$E$4:$E$15");
+    EXPECT_TRUE(sheets[3].toObject()["charts"].toArray().isEmpty()) << "Clara has no series to draw";
+}
+
+TEST(ClassWorkbook, SheetNamesAreCleanShortAndUnique)
+{
+    const std::string longName(40, 'x');
+    EXPECT_EQ(SheetNames({"Klassen\xDC" "bersicht", "Anna", "anna", "ANNA", "A[b]c:d*e?f/g\\h", "[]", longName, longName}),
+              (std::vector<std::string>{"Klassen\xC3\x9C" "bersicht", "Anna", "anna (2)", "ANNA (3)", "Abcdefgh", "Kind",
+                                        std::string(31, 'x'), std::string(27, 'x') + " (2)"}));
+}
+
 TEST_F(KlassenuebersichtTest, ThePdfReportHasAClassPageAndOnePagePerChild)
 {
     auto w = Open();
     ASSERT_TRUE(WaitRead(*w));
     QTemporaryDir out;
-    answer = out.filePath("bericht");
+    answer = out.filePath("bericht");   // ".pdf" is added
     ASSERT_TRUE(w->SavePdf());
     EXPECT_EQ(asked.back().caption, "Als PDF speichern");
     QFile f(out.filePath("bericht.pdf"));

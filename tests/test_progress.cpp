@@ -189,21 +189,24 @@ TEST(Progress, ThinkingTimesInWordsGiveFirstLastAndAverageOfEachMode)
 
 TEST(Progress, TableForSpreadsheetsIsExactlyAsExpected)
 {
-    const std::string head = "\xEF\xBB\xBF" "Datum;Uhrzeit;Richtig;Falsch;Prozent;Bedenkzeit;\xC3\x9C" "bung\r\n";
+    const std::string head = "\xEF\xBB\xBF" "Datum;Uhrzeit;Richtige L\xC3\xB6sungen;Falsche L\xC3\xB6sungen;Prozent;"
+                             "Bedenkzeit (s);\xC3\x9C" "bung\r\n";
     const struct { const char* why; std::vector<SeriesEntry> entries; std::string rows; } cases[] = {
         {"an empty log: the byte-order mark and the header", {}, ""},
         {"decimal comma and an umlaut in the title",
          {Entry(At(2026, 12, 7, 17, 5, 41), 12, 3, 457, kEstimate)},
-         "07.12.2026;17:05:41;12;3;80;4,57;Winkel sch\xC3\xA4tzen\r\n"},
+         "07.12.2026;17:05:41;12;3;80;\"4,57\";Winkel sch\xC3\xA4tzen\r\n"},
         {"leading zeros, whole seconds, all wrong, then a full series in the given order",
          {Entry(At(2027, 2, 1, 8, 9, 5), 0, 25, 1200, kGreek), Entry(At(2027, 1, 1, 0, 0, 0), 50, 0, 7, kGreek)},
-         "01.02.2027;08:09:05;0;25;0;12,00;Griechische Buchstaben\r\n"
-         "01.01.2027;00:00:00;50;0;100;0,07;Griechische Buchstaben\r\n"},
+         "01.02.2027;08:09:05;0;25;0;\"12,00\";Griechische Buchstaben\r\n"
+         "01.01.2027;00:00:00;50;0;100;\"0,07\";Griechische Buchstaben\r\n"},
         {"a title with the separator and quotes is quoted",
-         {Entry(At(2026, 12, 7), 1, 1, 99, "Winkel; \"neu\"")}, "07.12.2026;12:00:00;1;1;50;0,99;\"Winkel; \"\"neu\"\"\"\r\n"},
+         {Entry(At(2026, 12, 7), 1, 1, 99, "Winkel; \"neu\"")}, "07.12.2026;12:00:00;1;1;50;\"0,99\";\"Winkel; \"\"neu\"\"\"\r\n"},
+        {"a title with a comma is quoted", {Entry(At(2026, 12, 7), 1, 1, 99, "Winkel, neu")},
+         "07.12.2026;12:00:00;1;1;50;\"0,99\";\"Winkel, neu\"\r\n"},
         {"a title a spreadsheet would run as a formula",
          {Entry(At(2026, 12, 7), 1, 0, 9999, "=HYPERLINK(\"x\")")},
-         "07.12.2026;12:00:00;1;0;100;99,99;\"'=HYPERLINK(\"\"x\"\")\"\r\n"},
+         "07.12.2026;12:00:00;1;0;100;\"99,99\";\"'=HYPERLINK(\"\"x\"\")\"\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProgressTable(c.entries), head + c.rows) << c.why;

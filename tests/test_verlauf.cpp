@@ -1,7 +1,8 @@
 // The progress window over real log files: what it shows for the fixture log, for no log and for a
-// very long one, the choices of mode and period, closing, saving
-// through the file dialog (also over a file that cannot be replaced), and renders for people to look
-// at in build/shots/.
+// very long one, the choices of mode and period, the legend with every title whole, closing, saving
+// through the file dialog as workbook, CSV and picture (also over a file that cannot be replaced, and
+// never over an existing file without a question), the picture's heading, and renders for people to
+// look at in build/shots/.
 #include "ProgressFixture.h"
 #include "Shots.h"
 #include "base/Platform.h"
@@ -9,14 +10,19 @@
 #include "log/Ansi.h"
 #include "log/Progress.h"
 #include "log/Verlauf.h"
+#include "tools/SampleLog.h"
 
 #include <QChartView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -35,7 +41,10 @@ protected:
     std::string folder;
     std::vector<MessageBoxRequest> boxes;
     std::vector<SaveFileRequest> asked;
-    QString answer;   // what the save dialog answers
+    QString answer;        // what the save dialog answers
+    QString csvFilter;     // when set, the filter the dialog's user picks
+    std::vector<MessageBoxRequest> questions;
+    bool replace = false;  // the answer to a question
 
     void SetUp() override
     {
@@ -43,9 +52,15 @@ protected:
         folder = QFile::encodeName(dir.path()).toStdString() + "/";
         SetNowSource([] { return QDateTime(QDate(2026, 12, 7), QTime(12, 0)); });
         SetMessageHandler([this](const MessageBoxRequest& r) { boxes.push_back(r); });
-        SetSaveFileHandler([this](const SaveFileRequest& r) {
+        SetSaveFileHandler([this](SaveFileRequest& r) {
             asked.push_back(r);
+            if (!csvFilter.isEmpty())
+                r.selectedFilter = csvFilter;
             return answer;
+        });
+        SetQuestionHandler([this](const MessageBoxRequest& r) {
+            questions.push_back(r);
+            return replace;
         });
     }
     void TearDown() override
@@ -53,6 +68,7 @@ protected:
         SetNowSource({});
         SetMessageHandler({});
         SetSaveFileHandler({});
+        SetQuestionHandler({});
     }
 
     static QStringList Items(QComboBox* box)
@@ -152,50 +168,253 @@ TEST_F(VerlaufTest, SavesTheTableAndThePictureThroughTheFileDialog)
     w.ShowLogFile(folder, "qd.log");
     w.ModeChoice->setCurrentIndex(2);
     const std::string table = ProgressTable(w.Selected());
+    const QString csv = "CSV-Tabellen (*.csv)";
 
-    const struct { const char* why; QString answer; QString written; bool saved; } cases[] = {
-        {"a name with its suffix", dir.filePath("klasse5.csv"), dir.filePath("klasse5.csv"), true},
-        {"a name without one", dir.filePath("klasse5b"), dir.filePath("klasse5b.csv"), true},
-        {"the dialog cancelled", "", "", false},
+    enum { Nothing, Workbook, Csv };
+    const struct { const char* why; QString answer; QString filter; QString written; int kind; } cases[] = {
+        {"a name with the CSV suffix", dir.filePath("klasse5.csv"), "", dir.filePath("klasse5.csv"), Csv},
+        {"a name with the workbook suffix under the CSV filter", dir.filePath("klasse5.XLSX"), csv,
+         dir.filePath("klasse5.XLSX"), Workbook},
+        {"a name without one: the workbook, the first choice", dir.filePath("klasse5b"), "", dir.filePath("klasse5b.xlsx"),
+         Workbook},
+        {"a name without one under the CSV filter", dir.filePath("klasse5c"), csv, dir.filePath("klasse5c.csv"), Csv},
+        {"a name with a dot but no known suffix", dir.filePath("klasse 5.b"), csv, dir.filePath("klasse 5.b.csv"), Csv},
+        {"the dialog cancelled", "", "", "", Nothing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         answer = c.answer;
+        csvFilter = c.filter;
         asked.clear();
-        EXPECT_EQ(w.SaveTable(), c.saved);
+        EXPECT_EQ(w.SaveTable(), c.kind != Nothing);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].caption, "Als Tabelle speichern");
-        EXPECT_TRUE(asked[0].suggestedPath.endsWith("/Verlauf.csv"));
-        if (!c.written.isEmpty())
+        EXPECT_TRUE(asked[0].suggestedPath.endsWith("/Verlauf.xlsx"));
+        EXPECT_EQ(asked[0].filter, "Excel-Arbeitsmappen (*.xlsx);;" + csv) << "the workbook first";
+        EXPECT_EQ(asked[0].defaultSuffix, "xlsx");
+        if (c.kind == Csv)
             EXPECT_EQ(Bytes(c.written).toStdString(), table);
+        if (c.kind == Workbook)
+            EXPECT_TRUE(Bytes(c.written).startsWith("PK\x03\x04")) << "a zip archive, as every .xlsx";
     }
     EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(questions.empty()) << "none of these files existed";
 
+    csvFilter.clear();
     answer = dir.filePath("bild");
     ASSERT_TRUE(w.SavePicture());
+    EXPECT_EQ(asked.back().defaultSuffix, "png");
     QImage saved;
     ASSERT_TRUE(saved.load(dir.filePath("bild.png"), "PNG"));
     EXPECT_EQ(saved.size(), w.ChartPicture().size());
 }
 
+// A dialog that adds the suffix itself asks before it returns a name; one that returns the name as
+// typed leaves the question to the window, which asks before the file with the suffix is replaced.
+TEST_F(VerlaufTest, NoFileIsReplacedWithoutAQuestion)
+{
+    ASSERT_TRUE(test::WriteProgressFixture(folder));
+    TVerlauf w;
+    w.ShowLogFile(folder, "qd.log");
+    const QString csv = "CSV-Tabellen (*.csv)";
+    enum What { Workbook, Csv, Picture };
+    const struct {
+        const char* why;
+        What what;
+        const char* typed;
+        const char* existing;
+        bool yes, asks, written, replaced;
+    } cases[] = {
+        {"workbook, Nein", Workbook, "Bericht", "Bericht.xlsx", false, true, false, false},
+        {"workbook, Ja", Workbook, "Bericht", "Bericht.xlsx", true, true, true, true},
+        {"CSV, Nein", Csv, "Bericht", "Bericht.csv", false, true, false, false},
+        {"CSV, Ja", Csv, "Bericht", "Bericht.csv", true, true, true, true},
+        {"picture, Nein", Picture, "Bild", "Bild.png", false, true, false, false},
+        {"picture, Ja", Picture, "Bild", "Bild.png", true, true, true, true},
+        {"the name as the dialog asked about it", Csv, "Bericht.csv", "Bericht.csv", false, false, true, true},
+        {"only the name without the suffix exists", Csv, "Bericht", "Bericht", false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QTemporaryDir target;
+        const QString existing = target.filePath(c.existing);
+        {
+            QFile f(existing);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("die Arbeit eines Vormittags");
+        }
+        answer = target.filePath(c.typed);
+        csvFilter = c.what == Csv ? csv : QString();
+        replace = c.yes;
+        questions.clear();
+        const bool saved = c.what == Picture ? w.SavePicture() : w.SaveTable();
+        EXPECT_EQ(saved, c.written);
+        ASSERT_EQ(questions.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_TRUE(questions[0].text.contains(QDir::toNativeSeparators(existing))) << questions[0].text.toStdString();
+            EXPECT_EQ(questions[0].icon, QMessageBox::Question);
+        }
+        EXPECT_EQ(Bytes(existing) != "die Arbeit eines Vormittags", c.replaced);
+        EXPECT_EQ(QDir(target.path()).entryList(QDir::Files | QDir::Hidden).size(), c.written && !c.replaced ? 2 : 1)
+            << "no temporary file stays";
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(VerlaufTest, SavingOverAFileThatCannotBeReplacedSaysSoAndLeavesIt)
 {
-    // The practice log itself, read-only between writes, is the file a teacher might pick by mistake.
     ASSERT_TRUE(test::WriteProgressFixture(folder));
     const QString log = QString::fromStdString(folder + "qd.log");
     ASSERT_EQ(::chmod(QFile::encodeName(log).constData(), 0444), 0);
-    const QByteArray before = Bytes(log);
+    const QByteArray logBefore = Bytes(log);
     TVerlauf w;
     w.ShowLogFile(folder, "qd.log");
-    for (bool picture : {false, true}) {
+    // A write-protected file of each kind, as a teacher may keep a handed-in result.
+    const struct { const char* name; bool picture; } cases[] = {{"alt.xlsx", false}, {"alt.csv", false}, {"alt.png", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(c.name);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("schreibgesch\xC3\xBCtzt");
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
         boxes.clear();
-        answer = log;
-        EXPECT_FALSE(picture ? w.SavePicture() : w.SaveTable());
+        answer = path;
+        EXPECT_FALSE(c.picture ? w.SavePicture() : w.SaveTable());
+        EXPECT_TRUE(questions.empty()) << "the dialog asked about the name with its suffix";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0].text.startsWith("Fehler beim Speichern der Datei!")) << boxes[0].text.toStdString();
-        EXPECT_EQ(Bytes(log), before);
+        EXPECT_EQ(Bytes(path), QByteArray("schreibgesch\xC3\xBCtzt"));
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"qd.log"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"alt.csv", "alt.png", "alt.xlsx", "qd.log"}))
+        << "no temporary file stays";
+
+    // The practice log itself, picked by mistake: its suffix is none of a table's, so the table goes
+    // beside it and the log keeps its bytes.
+    boxes.clear();
+    answer = log;
+    EXPECT_TRUE(w.SaveTable());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Bytes(log), logBefore);
+    EXPECT_TRUE(Bytes(log + ".xlsx").startsWith("PK"));
+}
+
+// The seven titles of the program, three of them beginning "Winkelarten (": every one shown whole and
+// apart from the others, inside the window and the picture; a new choice shows only its own modes.
+TEST_F(VerlaufTest, TheLegendShowsEveryTitleWholeAndOnlyThoseOfTheChoice)
+{
+    TVerlauf w;
+    w.ShowLines(sample::SampleRecords(70));
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    auto entries = [&w] {
+        QStringList texts;
+        for (QLabel* label : w.Legend->findChildren<QLabel*>("LegendEntry")) {
+            texts << label->text();
+            if (w.Legend->isVisible()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << "cut: " << label->text().toStdString();
+                const QRect inArea(label->mapTo(w.ChartArea, QPoint(0, 0)), label->size());
+                EXPECT_TRUE(w.ChartArea->rect().contains(inArea)) << label->text().toStdString();
+            }
+        }
+        return texts;
+    };
+    QStringList all;
+    for (int i = 1; i < w.ModeChoice->count(); ++i)
+        all << w.ModeChoice->itemText(i);
+    ASSERT_EQ(all.size(), 7);
+    QApplication::processEvents();
+    const QStringList shown = entries();
+    EXPECT_EQ(shown, all) << "every title whole, in the order of the choice";
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), 7);
+    EXPECT_FALSE(w.PercentView->chart()->legend()->isVisible()) << "the chart's own legend cuts titles";
+    EXPECT_TRUE(w.ChartArea->isAncestorOf(w.Legend)) << "so the picture shows it too";
+    ASSERT_TRUE(w.ChartPicture().save(ShotPath("verlauf_seven_modes")));
+
+    for (int mode : {2, 3, 4}) {
+        w.ModeChoice->setCurrentIndex(mode);
+        QApplication::processEvents();
+        EXPECT_EQ(entries(), QStringList{all[mode - 1]});
+    }
+    w.ModeChoice->setCurrentIndex(0);
+    w.PeriodChoice->setCurrentIndex(2);   // the sample log lies years back
+    QApplication::processEvents();
+    EXPECT_TRUE(entries().isEmpty());
+    EXPECT_FALSE(w.Legend->isVisible());
+}
+
+// What stands on the screen after each change of choice is what a fresh drawing of the window shows:
+// no point, line or legend entry of the choice before stays behind.
+TEST_F(VerlaufTest, AfterEveryChoiceTheScreenShowsOnlyTheNewOne)
+{
+    std::vector<std::string> lines;
+    const char* titles[] = {"Griechische Buchstaben", "Winkel sch\xE4tzen", "Winkelarten (gemischt)"};
+    for (int day = 0; day < 40; ++day)
+        for (int k = 0; k < 3; ++k)
+            lines.push_back(SeriesRecord(QDateTime(QDate(2026, 10, 28).addDays(day), QTime(9 + k, 0)),
+                                         20 + (day * 3 + k * 7) % 30, 5, 9.0 - day * 0.15 + k, titles[k], ','));
+    TVerlauf w;
+    w.ShowLines(lines);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const struct { int mode, period; } choices[] = {{0, 1}, {0, 2}, {2, 2}, {0, 0}, {3, 0}, {0, 2}};
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.mode * 10 + c.period);
+        w.ModeChoice->setCurrentIndex(c.mode);
+        w.PeriodChoice->setCurrentIndex(c.period);
+        QTest::qWait(100);   // the repaint the change asked for
+        const QImage onScreen =
+            w.windowHandle()->screen()->grabWindow(w.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(onScreen.size(), fresh.size());
+        EXPECT_TRUE(onScreen == fresh);
+    }
+}
+
+TEST_F(VerlaufTest, ThePictureIsHeadedByWhoseLogWhichExercisesAndWhichDays)
+{
+    const QDateTime now(QDate(2026, 12, 7), QTime(12, 0));
+    std::vector<SeriesEntry> two(2);
+    two[0].date = QDate(2026, 11, 2);
+    two[1].date = QDate(2026, 12, 6);
+    const struct { QString owner; QString mode; Period period; std::vector<SeriesEntry> selected; QString heading; } cases[] = {
+        {"anna", QString::fromUtf8("Alle Übungen"), Period::All, two,
+         QString::fromUtf8("Verlauf: anna\nÜbung: Alle Übungen, Zeitraum: Alle Tage (02.11.2026 bis 06.12.2026)")},
+        {"anna", QString::fromUtf8("Winkel schätzen"), Period::All, {two[1]},
+         QString::fromUtf8("Verlauf: anna\nÜbung: Winkel schätzen, Zeitraum: Alle Tage (06.12.2026)")},
+        {"", QString::fromUtf8("Alle Übungen"), Period::All, {},
+         QString::fromUtf8("Verlauf\nÜbung: Alle Übungen, Zeitraum: Alle Tage")},
+        {"5b Ben", "Winkelarten (numerisch)", Period::Last7Days, {},
+         QString::fromUtf8("Verlauf: 5b Ben\nÜbung: Winkelarten (numerisch), Zeitraum: Letzte 7 Tage (30.11.2026 bis 07.12.2026)")},
+        {"anna", QString::fromUtf8("Alle Übungen"), Period::Last30Days, two,
+         QString::fromUtf8("Verlauf: anna\nÜbung: Alle Übungen, Zeitraum: Letzte 30 Tage (07.11.2026 bis 07.12.2026)")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PictureHeading(c.owner, c.mode, c.period, c.selected, now), c.heading);
+
+    // The log folder's name is the owner; the heading stands above the charts, in dark letters.
+    const std::string anna = folder + "anna/";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(anna)));
+    ASSERT_TRUE(test::WriteProgressFixture(anna));
+    TVerlauf w;
+    w.ShowLogFile(anna, "qd.log");
+    w.ModeChoice->setCurrentIndex(2);
+    const QImage picture = w.ChartPicture();
+    const QImage charts = w.ChartArea->grab().toImage();
+    ASSERT_GT(picture.height(), charts.height() + 20);
+    EXPECT_EQ(picture.width(), charts.width());
+    const QImage heading = picture.copy(0, 0, picture.width(), picture.height() - charts.height());
+    int dark = 0;
+    for (int y = 0; y < heading.height(); ++y)
+        for (int x = 0; x < heading.width(); ++x)
+            dark += qGray(heading.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 200) << "two lines of text";
+    EXPECT_EQ(picture.copy(0, heading.height(), charts.width(), charts.height()).convertToFormat(QImage::Format_RGB32),
+              charts.convertToFormat(QImage::Format_RGB32));
+    ASSERT_TRUE(picture.save(ShotPath("verlauf_picture")));
 }
 
 TEST_F(VerlaufTest, AHundredThousandRecordsAreDrawnWithAboutAPointPerPixel)

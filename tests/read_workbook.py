@@ -1,0 +1,90 @@
+#!/usr/bin/python3
+"""Reads an .xlsx workbook with openpyxl, a reader that shares nothing with the program's writer,
+and prints what a spreadsheet would find in it as JSON: per sheet its name, frozen cell, autofilter,
+column widths, every cell (value, type, number format, bold) and its charts (kind, title, series with
+their names and cell ranges). Exit 2 when openpyxl is missing, 1 when the file cannot be read."""
+import datetime
+import json
+import sys
+
+try:
+    import openpyxl
+except ImportError:
+    print("python3-openpyxl is not installed", file=sys.stderr)
+    sys.exit(2)
+
+
+def resolve(book, ref):
+    """The value of the cell a reference such as 'Übersicht'!$A$2 names."""
+    sheet, cell = ref.rsplit("!", 1)
+    sheet = sheet.strip("'").replace("''", "'")
+    return book[sheet][cell.replace("$", "")].value
+
+
+def text_of(rich):
+    """The plain text of a chart's title or a series name, however openpyxl holds it."""
+    if rich is None:
+        return None
+    if getattr(rich, "strRef", None) is not None:
+        return rich.strRef.f
+    if getattr(rich, "v", None) is not None:
+        return rich.v
+    tx = getattr(rich, "tx", None)
+    if tx is not None and getattr(tx, "rich", None) is not None:
+        return "".join(r.t for p in tx.rich.p for r in (p.r or []))
+    return None
+
+
+def cell_json(cell):
+    value = cell.value
+    if isinstance(value, datetime.datetime):
+        value = value.isoformat()
+    elif isinstance(value, datetime.time):
+        value = value.isoformat()
+    elif isinstance(value, datetime.date):
+        value = value.isoformat()
+    return {
+        "value": value,
+        "type": cell.data_type,
+        "isDate": bool(cell.is_date),
+        "format": cell.number_format,
+        "bold": bool(cell.font and cell.font.b),
+    }
+
+
+def main(path):
+    try:
+        book = openpyxl.load_workbook(path)
+    except Exception as error:  # anything that is no workbook
+        print("cannot read %s: %s" % (path, error), file=sys.stderr)
+        return 1
+    sheets = []
+    for ws in book.worksheets:
+        charts = []
+        for chart in ws._charts:  # openpyxl keeps the charts it read there
+            series = []
+            for s in chart.series:
+                x = s.xVal.numRef.f if s.xVal is not None and s.xVal.numRef is not None else None
+                y = s.yVal.numRef.f if s.yVal is not None and s.yVal.numRef is not None else None
+                name, nameRef = None, None
+                if s.tx is not None and s.tx.strRef is not None:
+                    nameRef = s.tx.strRef.f
+                    name = resolve(book, nameRef)
+                elif s.tx is not None:
+                    name = s.tx.v
+                series.append({"name": name, "nameRef": nameRef, "x": x, "y": y})
+            charts.append({"kind": type(chart).__name__, "title": text_of(chart.title), "series": series})
+        sheets.append({
+            "name": ws.title,
+            "freeze": ws.freeze_panes,
+            "autofilter": ws.auto_filter.ref,
+            "widths": {key: dim.width for key, dim in ws.column_dimensions.items() if dim.width},
+            "rows": [[cell_json(c) for c in row] for row in ws.iter_rows()],
+            "charts": charts,
+        })
+    json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=False)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))
