@@ -133,21 +133,36 @@ QFont LegendFont()
     return font;
 }
 
-// A short stretch of the mode's line with one of its points, as the chart draws them.
-QPixmap Swatch(const QColor& colour)
-{
-    QPixmap pixmap(22, 12);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(colour);
-    pen.setWidthF(1.5);
-    p.setPen(pen);
-    p.drawLine(QPointF(1, 6), QPointF(21, 6));
-    p.setBrush(colour);
-    p.drawEllipse(QPointF(11, 6), 2.5, 2.5);
-    return pixmap;
-}
+// One entry of the legend: a short stretch of the mode's line with one of its points, as the chart
+// draws them, then the whole title. One label, so that a screen reader reads the title once.
+class LegendLabel : public QLabel {
+public:
+    LegendLabel(const QString& title, const QColor& colour, QWidget* parent) : QLabel(title, parent), colour(colour)
+    {
+        setObjectName("LegendEntry");
+        setTextFormat(Qt::PlainText);
+        setFont(LegendFont());
+        setContentsMargins(26, 0, 0, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(colour);
+        pen.setWidthF(1.5);
+        p.setPen(pen);
+        const qreal y = height() / 2.0;
+        p.drawLine(QPointF(1, y), QPointF(21, y));
+        p.setBrush(colour);
+        p.drawEllipse(QPointF(11, y), 2.5, 2.5);
+    }
+
+private:
+    QColor colour;
+};
 
 
 } // namespace
@@ -358,28 +373,20 @@ void TVerlauf::FillLegend(const ChartData& data)
     Legend->setVisible(!data.lines.empty());
     if (data.lines.empty())
         return;
-    const QFont font = LegendFont();
-    const QFontMetrics metrics(font);
+    const QFontMetrics metrics(LegendFont());
     int widest = 0;
     for (const ModeLine& line : data.lines)
         widest = std::max(widest, metrics.horizontalAdvance(FromAnsi(line.title)));
     // As many columns as the widest title allows across the chart area.
     const QMargins m = legendGrid->contentsMargins();
     const int available = kWidth - 16 - m.left() - m.right();
-    const int column = 22 + legendGrid->horizontalSpacing() + widest + 16;
+    const int column = 26 + widest + legendGrid->horizontalSpacing() + 16;
     const int columns = std::clamp(available / column, 1, int(data.lines.size()));
     for (size_t i = 0; i < data.lines.size(); ++i) {
         const ModeLine& line = data.lines[i];
-        auto* swatch = new QLabel(Legend);
-        swatch->setPixmap(Swatch(ModeColour(line.colourIndex)));
-        auto* text = new QLabel(FromAnsi(line.title), Legend);
-        text->setObjectName("LegendEntry");
-        text->setFont(font);
-        text->setTextFormat(Qt::PlainText);
-        const int row = int(i) / columns, col = int(i) % columns;
-        legendGrid->addWidget(swatch, row, 2 * col);
-        legendGrid->addWidget(text, row, 2 * col + 1);
-        legendGrid->setColumnStretch(2 * col + 1, 1);
+        legendGrid->addWidget(new LegendLabel(FromAnsi(line.title), ModeColour(line.colourIndex), Legend),
+                              int(i) / columns, int(i) % columns);
+        legendGrid->setColumnStretch(int(i) % columns, 1);
     }
 }
 

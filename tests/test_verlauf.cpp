@@ -16,6 +16,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPainter>
@@ -300,6 +304,72 @@ TEST_F(VerlaufTest, SavingOverAFileThatCannotBeReplacedSaysSoAndLeavesIt)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Bytes(log), logBefore);
     EXPECT_TRUE(Bytes(log + ".xlsx").startsWith("PK"));
+}
+
+// The program's own save dialog, driven by a timer as a user would: a name typed without a suffix
+// gets the chosen filter's before the dialog looks for an existing file, so its question names the
+// file that would be replaced; picking another filter changes the suffix.
+TEST_F(VerlaufTest, TheRealSaveDialogAddsTheFiltersSuffixBeforeItAsks)
+{
+    SetSaveFileHandler({});   // the real dialog
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, true);
+    {
+        QFile f(dir.filePath("Bericht.csv"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QString xlsx = "Excel-Arbeitsmappen (*.xlsx)", csv = "CSV-Tabellen (*.csv)";
+    const struct { const char* why; QString firstFilter; int pick; const char* typed; bool yes; QString path; bool asked; } cases[] = {
+        {"the CSV filter chosen at first, over an existing file, Ja", csv, -1, "Bericht", true, "Bericht.csv", true},
+        {"the CSV filter picked in the dialog, Nein, then another name", xlsx, 1, "Bericht", false, "Neu.csv", true},
+        {"the workbook filter, no such file", xlsx, -1, "Bericht", true, "Bericht.xlsx", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QStringList questionsSeen;
+        int ticks = 0;
+        QTimer driver;
+        driver.setInterval(20);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (++ticks > 500) {   // ten seconds: give up rather than wait
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                        d->reject();
+                return;
+            }
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                questionsSeen << box->text();
+                box->button(c.yes || questionsSeen.size() > 1 ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+                if (!name || !types)
+                    return;
+                if (c.pick >= 0 && types->currentIndex() != c.pick) {
+                    types->setCurrentIndex(c.pick);
+                    emit types->activated(c.pick);   // as a click on the entry does
+                    emit types->textActivated(types->itemText(c.pick));
+                }
+                name->setText(questionsSeen.isEmpty() ? c.typed : "Neu");
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);   // the timer goes on meanwhile
+            }
+        });
+        driver.start();
+        SaveFileRequest request;
+        request.caption = "Als Tabelle speichern";
+        request.suggestedPath = dir.filePath("Verlauf.xlsx");
+        request.filter = xlsx + ";;" + csv;
+        request.defaultSuffix = "xlsx";
+        request.selectedFilter = c.firstFilter;
+        const QString path = AskSaveFileName(request);
+        driver.stop();
+        EXPECT_LT(ticks, 500);
+        EXPECT_EQ(path.toStdString(), dir.filePath(c.path).toStdString());
+        ASSERT_EQ(questionsSeen.size(), c.asked ? 1 : 0);
+        if (c.asked)
+            EXPECT_TRUE(questionsSeen[0].contains("Bericht.csv")) << questionsSeen[0].toStdString();
+    }
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
 }
 
 // The seven titles of the program, three of them beginning "Winkelarten (": every one shown whole and

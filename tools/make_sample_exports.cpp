@@ -2,7 +2,7 @@
 // modes (umlauts, thinking times such as 2,675 and 19,8 s, percentages 0 and 100), with the very
 // functions the window saves them with. For tools/lo-import-check.sh; run by hand.
 //
-//   make_sample_exports FOLDER      (FOLDER must exist)
+//   make_sample_exports FOLDER [N]     (FOLDER must exist; N sample series and three more, default 140)
 
 #include "exercise/SeriesRecord.h"
 #include "log/Progress.h"
@@ -13,15 +13,16 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+    if (argc < 2 || argc > 3 || (argc == 3 && std::atoi(argv[2]) < 0)) {
+        std::fprintf(stderr, "usage: %s FOLDER [N]\n", argv[0]);
         return 2;
     }
-    std::vector<std::string> lines = qd::sample::SampleRecords(140);
+    std::vector<std::string> lines = qd::sample::SampleRecords(argc == 3 ? std::atoi(argv[2]) : 140);
     const QDateTime day(QDate(2026, 12, 7), QTime(17, 5, 41));
     lines.push_back(qd::SeriesRecord(day, 12, 3, 2.675, "Winkel sch\xE4tzen", ','));
     lines.push_back(qd::SeriesRecord(day.addSecs(600), 0, 25, 19.8, "Winkelarten (gemischt)", ','));
