@@ -62,7 +62,7 @@ const char* const TipsText =
     "\r"
     "Es ist besser, t\xE4glich 20 Minuten zu \xFC" "ben, als einmal pro Woche zwei Stunden!\r";
 
-TTitelBild::TTitelBild(bool logEnabled)
+TTitelBild::TTitelBild(bool logEnabled, bool classOverview)
 {
     setObjectName("TitelBild");
     setWindowTitle("Quindaro v1.0");
@@ -102,6 +102,10 @@ TTitelBild::TTitelBild(bool logEnabled)
         if (ShowProgress)
             ShowProgress();
     });
+    Klassenuebersicht = AddItem(Verschiedenes1, "Klassenuebersicht", QString::fromUtf8("&Klassenübersicht"), [this] {
+        if (ShowClassOverview)
+            ShowClassOverview();
+    });
     Ende1 = bar->addAction("&Ende");
     Ende1->setObjectName("Ende1");
     connect(Ende1, &QAction::triggered, this, &QWidget::close);
@@ -115,7 +119,7 @@ TTitelBild::TTitelBild(bool logEnabled)
     Image1->setParent(centralWidget());
 
     TrackFrame(this, [this] { FitOuterSize(); });
-    FormCreate(logEnabled);
+    FormCreate(logEnabled, classOverview);
 }
 
 QAction* TTitelBild::AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> f)
@@ -126,7 +130,7 @@ QAction* TTitelBild::AddItem(QMenu* menu, const QString& name, const QString& ca
     return a;
 }
 
-void TTitelBild::FormCreate(bool logEnabled)
+void TTitelBild::FormCreate(bool logEnabled, bool classOverview)
 {
     // Outer size 608 x 420, centred; without a window frame (no window manager) all of it is client.
     const QSize screen = ScreenSize();
@@ -136,6 +140,7 @@ void TTitelBild::FormCreate(bool logEnabled)
     Image1->setPixmap(QPixmap::fromImage(TitlePicture()));
     Protokoll->setVisible(logEnabled);
     Verlauf->setVisible(logEnabled);
+    Klassenuebersicht->setVisible(classOverview);
 }
 
 void TTitelBild::StartIt(const std::string& caption, int mode)

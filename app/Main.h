@@ -18,7 +18,8 @@ class TForm2;
 class TTitelBild : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TTitelBild(bool logEnabled);
+    // classOverview: whether the configured class folder exists, which offers "&Klassenübersicht".
+    explicit TTitelBild(bool logEnabled, bool classOverview = false);
 
     void SetExerciseWindow(TForm2* form) { ExerciseWindow = [form] { return form; }; }
     // The exercise window a series runs in; the start-up makes it when the first series starts.
@@ -27,6 +28,8 @@ public:
     std::function<void()> ShowLog;
     // What "&Verlauf zeigen" does: show the progress chart of the practice log (set by the start-up).
     std::function<void()> ShowProgress;
+    // What "&Klassenübersicht" does: show the overview of the class folder (set by the start-up).
+    std::function<void()> ShowClassOverview;
 
     void StartIt(const std::string& caption, int mode);
 
@@ -37,6 +40,7 @@ public:
     QAction* Ende1 = nullptr;
     QAction* Protokoll = nullptr;
     QAction* Verlauf = nullptr;
+    QAction* Klassenuebersicht = nullptr;
 
     void InfoClick();
     void UebenClick();
@@ -48,7 +52,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate(bool logEnabled);
+    void FormCreate(bool logEnabled, bool classOverview);
     QAction* AddItem(QMenu* menu, const QString& name, const QString& caption, std::function<void()> f);
     void FitOuterSize();
 };

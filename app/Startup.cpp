@@ -93,7 +93,7 @@ static void StandOn(QWidget* window, QWidget* owner)
 }
 
 ProgramWindows::ProgramWindows(bool background, bool logEnabled)
-    : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled)
+    : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled, ClassFolderExists(ClassFolder))
 {
     if (BackGr) {
         BackGr->SetTitleWindow(&TitelBild);
@@ -110,6 +110,10 @@ ProgramWindows::ProgramWindows(bool background, bool logEnabled)
     TitelBild.ShowProgress = [this] {
         if (TeacherCharts* charts = TeacherChartWindows())
             charts->ShowProgress(&TitelBild, LogFolder, "qd.log");
+    };
+    TitelBild.ShowClassOverview = [this] {
+        if (TeacherCharts* charts = TeacherChartWindows())
+            charts->ShowClassOverview(&TitelBild, ClassFolder);
     };
 }
 

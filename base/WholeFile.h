@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 #include <csignal>
+#include <vector>
+
+class QWidget;
 
 namespace qd {
 
@@ -14,6 +17,22 @@ namespace qd {
 // file or has no write permission (as the practice log between its writes), even for root; a symbolic
 // link is followed and the file it names replaced.
 bool WriteFileWhole(const QString& path, const QByteArray& bytes);
+
+// One kind of file a window's "Als … speichern…" offers: the save dialog's filter and the suffix.
+struct SaveKind {
+    QString filter;   // e.g. "CSV-Tabellen (*.csv)"
+    QString suffix;   // e.g. "csv"
+};
+
+// Asks through the save dialog (Platform.h) where to save, offering baseName with the first kind's
+// suffix in the home folder. The chosen name's suffix, or else the chosen filter, tells the kind
+// (its index goes to `kind`); a name without one of the suffixes gets the kind's suffix, and when a
+// file of that name exists, a question whether to replace it. Empty when nothing is to be written.
+QString AskSavePath(QWidget* parent, const QString& caption, const QString& baseName,
+                    const std::vector<SaveKind>& kinds, size_t& kind);
+
+// The box after a failed save: "Fehler beim Speichern der Datei!" and the path. Returns false.
+bool ReportSaveFailure(QWidget* parent, const QString& path);
 
 // While it lives, a file size limit makes writes fail instead of ending the program with SIGXFSZ.
 class IgnoreFileSizeSignal {

@@ -1,5 +1,6 @@
 #include "charts/ChartWindows.h"
 
+#include "log/Klassenuebersicht.h"
 #include "log/Verlauf.h"
 
 namespace qd {
@@ -9,6 +10,13 @@ void ChartWindows::ShowProgress(QWidget* parent, const std::string& folder, cons
     TVerlauf verlauf(parent);
     verlauf.ShowLogFile(folder, fileName);
     verlauf.exec();
+}
+
+void ChartWindows::ShowClassOverview(QWidget* parent, const std::string& classFolder)
+{
+    TKlassenuebersicht overview(parent);
+    overview.ShowClassFolder(classFolder);
+    overview.exec();
 }
 
 } // namespace qd

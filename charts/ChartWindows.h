@@ -9,6 +9,7 @@ namespace qd {
 class ChartWindows : public TeacherCharts {
 public:
     void ShowProgress(QWidget* parent, const std::string& folder, const std::string& fileName) override;
+    void ShowClassOverview(QWidget* parent, const std::string& classFolder) override;
 };
 
 } // namespace qd

@@ -1,5 +1,5 @@
 #pragma once
-// The teacher's chart windows (for now the progress window TVerlauf) live in a plugin of their own,
+// The teacher's chart windows (the progress window TVerlauf and the class overview TKlassenuebersicht) live in a plugin of their own,
 // "quindaro-charts.so": they need Qt Charts and its OpenGL libraries, which a child's practice never
 // uses, so the program loads them only when a teacher first opens such a window, not at every start.
 // The program reaches them only through the interface below; the plugin holds the windows and the
@@ -20,6 +20,9 @@ public:
     // Shows the progress window of the practice log `fileName` in `folder` (a path ending with "/"),
     // modal on parent; returns when it has been closed.
     virtual void ShowProgress(QWidget* parent, const std::string& folder, const std::string& fileName) = 0;
+    // Shows the class overview of `classFolder` (a path ending with "/"), modal on parent; returns
+    // when it has been closed.
+    virtual void ShowClassOverview(QWidget* parent, const std::string& classFolder) = 0;
 };
 
 // The file name of the plugin.
@@ -40,5 +43,5 @@ TeacherCharts* TeacherChartWindows();
 
 } // namespace qd
 
-#define QD_TEACHER_CHARTS_IID "org.example.Quindaro.TeacherCharts/1"
+#define QD_TEACHER_CHARTS_IID "org.example.Quindaro.TeacherCharts/2"
 Q_DECLARE_INTERFACE(qd::TeacherCharts, QD_TEACHER_CHARTS_IID)

@@ -4,6 +4,7 @@
 #include "log/MyTools.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace qd {
@@ -12,6 +13,7 @@ std::string ConfigFilePath;
 std::string LogFolder;
 bool LogEnabled = false;
 int32_t MinimumLog = 0;
+std::string ClassFolder;
 
 namespace {
 
@@ -65,19 +67,24 @@ void LoadConfiguration(const std::vector<std::string>& args, const std::string& 
             ConfigFilePath = arg.substr(4);   // kept as typed: file names here are case-sensitive
 
     MinimumLog = 0;
-    LogFolder = ReadConfigValue(ConfigFilePath, "LogFilePath");
-    if (!LogFolder.empty()) {
-        // Only a whole "%NAME%" is expanded; a lone "%" counts as both ends and names nothing.
-        if (LogFolder.front() == '%' && LogFolder.back() == '%')
-            LogFolder = GetEnvValue(LogFolder.size() >= 2 ? LogFolder.substr(1, LogFolder.size() - 2)
-                                                          : std::string());
-        if (!LogFolder.empty() && LogFolder.back() != '/')
-            LogFolder += '/';
-    }
+    LogFolder = FolderFromValue(ReadConfigValue(ConfigFilePath, "LogFilePath"));
     LogEnabled = !LogFolder.empty();
     NoteLogFolderAtStart(LogFolder);   // so that a mount gone later is noticed
     if (LogEnabled)
         MinimumLog = ToInt32OrZero(ReadConfigValue(ConfigFilePath, "MinimumLog"));
+    ClassFolder = FolderFromValue(ReadConfigValue(ConfigFilePath, "ClassFolder"));
+}
+
+std::string FolderFromValue(std::string value)
+{
+    if (value.empty())
+        return value;
+    // Only a whole "%NAME%" is expanded; a lone "%" counts as both ends and names nothing.
+    if (value.front() == '%' && value.back() == '%')
+        value = GetEnvValue(value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string());
+    if (!value.empty() && value.back() != '/')
+        value += '/';
+    return value;
 }
 
 void LoadConfiguration(int argc, char** argv)
@@ -90,6 +97,12 @@ void LoadConfiguration(int argc, char** argv)
     if (error || programFile.empty())
         programFile = argc > 0 && argv[0] ? argv[0] : "";
     LoadConfiguration(args, programFile);
+}
+
+bool ClassFolderExists(const std::string& classFolder)
+{
+    struct stat st;
+    return !classFolder.empty() && ::stat(classFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace qd

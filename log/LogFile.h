@@ -1,5 +1,5 @@
 #pragma once
-// Module LogFile. Configuration part: the four configuration values and LoadConfiguration, which
+// Module LogFile. Configuration part: the configuration values and LoadConfiguration, which
 // sets them once at start from the configuration file (default "kemo.cfg" beside the program file,
 // or the file named by a "cfg=" argument). It never writes the file and never reports a problem:
 // anything unusable gives the defaults, i.e. no practice log.
@@ -16,12 +16,23 @@ extern std::string ConfigFilePath;   // the configuration file that was read
 extern std::string LogFolder;        // practice log folder ending with "/", or empty: no log
 extern bool LogEnabled;              // exactly when LogFolder is not empty
 extern int32_t MinimumLog;           // least right+wrong count of a series worth logging; 0 default
+extern std::string ClassFolder;      // the teacher's class folder ending with "/", or empty: none
+
+// Whether the configured class folder names an existing folder (the menu offers the overview then).
+bool ClassFolderExists(const std::string& classFolder);
+
+// A folder value of the configuration file as the program uses it: a whole "%NAME%" is replaced by
+// the value of environment variable NAME (not cleaned further), and a non-empty result gets one
+// closing "/". Empty stays empty.
+std::string FolderFromValue(std::string value);
 
 // Sets the four values. `args` are the command-line arguments without the program name; the last
 // one that starts with "cfg=" (prefix in any case) names the configuration file, as typed.
 // Otherwise it is "kemo.cfg" in the folder of `programFile`. The log folder comes from the
 // key "LogFilePath" (a folder, or "%NAME%" for the value of environment variable NAME);
 // "MinimumLog" is read only when the log is enabled and is 0 unless it is a 32-bit whole number.
+// The class folder comes from the key "ClassFolder" by the same rules as the log folder, whether
+// or not the log is enabled.
 void LoadConfiguration(const std::vector<std::string>& args, const std::string& programFile);
 
 // The same for the running program: argv[1..argc-1] and the real program file (/proc/self/exe,

@@ -2,6 +2,8 @@
 
 #include "log/Ansi.h"
 
+#include <QTimeZone>
+
 #include <algorithm>
 #include <cmath>
 #include <climits>
@@ -142,20 +144,18 @@ bool ParseFields(const std::string& s, SeriesEntry& e)
     return true;
 }
 
-// Local time to milliseconds since 1970. Asking the time zone for every record would read the zone
-// file's state from disk every time; a day without a change of clock (its first and last minute
-// have the same offset) is asked once.
+// Local time to milliseconds since 1970. Asking the C library for the offset of local time reads the
+// zone file's state from disk every time (a stat of /etc/localtime per call where TZ is unset), so it
+// is asked at most once a day: a day without a change of clock has one offset. Whether the clocks
+// change on a day is read from the toolkit's copy of the system's zone, which asks the disk once; as
+// long as that copy agrees with the C library on the days it is checked against, it is trusted.
 class LocalClock {
 public:
     qint64 Ms(const QDate& date, const QTime& time)
     {
         auto [it, added] = offsetOfDay.try_emplace(date.toJulianDay(), kMixed);
-        if (added) {
-            const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
-            const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
-            if (first == last)
-                it->second = first;
-        }
+        if (added)
+            it->second = SteadyOffset(date);
         if (it->second == kMixed)
             return QDateTime(date, time).toMSecsSinceEpoch();
         const qint64 wall = (date.toJulianDay() - kEpochDay) * 86400000 + time.msecsSinceStartOfDay();
@@ -163,9 +163,42 @@ public:
     }
 
 private:
+    // The offset that holds all day, or kMixed.
+    int SteadyOffset(const QDate& date)
+    {
+        if (trustZone) {
+            // Every moment whose local date is `date` lies within 14 hours of that day in UTC.
+            const qint64 start = (date.toJulianDay() - kEpochDay) * 86400000;
+            const QDateTime from = QDateTime::fromMSecsSinceEpoch(start - kZoneReach, Qt::UTC);
+            const QDateTime to = QDateTime::fromMSecsSinceEpoch(start + 86400000 + kZoneReach, Qt::UTC);
+            const int offset = zone.offsetFromUtc(from);
+            bool steady = zone.offsetFromUtc(to) == offset;
+            if (steady && zone.hasTransitions()) {
+                const QTimeZone::OffsetData next = zone.nextTransition(from);
+                steady = !next.atUtc.isValid() || next.atUtc > to;
+            }
+            if (steady && checked >= kChecks)
+                return offset;
+            if (steady && QDateTime(date, QTime(12, 0)).offsetFromUtc() == offset) {
+                ++checked;
+                return offset;
+            }
+            if (steady)
+                trustZone = false;   // another view of the zone than the C library's: ask it alone
+        }
+        const int first = QDateTime(date, QTime(0, 0)).offsetFromUtc();
+        const int last = QDateTime(date, QTime(23, 59, 59)).offsetFromUtc();
+        return first == last ? first : kMixed;
+    }
+
     static constexpr int kMixed = INT32_MIN;
-    static constexpr qint64 kEpochDay = 2440588;   // 1970-01-01
+    static constexpr qint64 kEpochDay = 2440588;          // 1970-01-01
+    static constexpr qint64 kZoneReach = 14 * 3600000;    // the largest offset of any zone
+    static constexpr int kChecks = 16;                    // days checked against the C library
     std::map<qint64, int> offsetOfDay;
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    bool trustZone = zone.isValid();
+    int checked = 0;
 };
 
 } // namespace
@@ -415,11 +448,13 @@ std::string ProgressTable(const std::vector<SeriesEntry>& entries)
         out += '"' + WithDecimalComma(e.centiSeconds) + "\";";
         auto [field, added] = titleField.try_emplace(e.title);
         if (added)
-            field->second = CsvField(Utf8(e.title));
+            field->second = TableField(e.title);
         out += field->second;
         out += "\r\n";
     }
     return out;
 }
+
+std::string TableField(const std::string& text) { return CsvField(Utf8(text)); }
 
 } // namespace qd

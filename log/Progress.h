@@ -112,4 +112,7 @@ inline constexpr const char* NoSeriesText = "Noch keine \xDC" "bungsreihen im Pr
 // leading apostrophe.
 std::string ProgressTable(const std::vector<SeriesEntry>& entries);
 
+// One field of such a table: a Windows-1252 text in UTF-8, quoted or marked as that table's fields are.
+std::string TableField(const std::string& text);
+
 } // namespace qd

@@ -472,52 +472,10 @@ QByteArray TVerlauf::PictureBytes() const
 QString TVerlauf::AskPath(const QString& caption, const QString& baseName, const std::vector<FileKind>& kinds,
                           size_t& kind)
 {
-    SaveFileRequest request;
-    request.parent = this;
-    request.caption = caption;
-    request.suggestedPath = QDir::home().filePath(baseName + "." + kinds[0].suffix);
-    QStringList filters;
-    for (const FileKind& k : kinds)
-        filters << k.filter;
-    request.filter = filters.join(";;");
-    request.defaultSuffix = kinds[0].suffix;
-    request.selectedFilter = kinds[0].filter;
-    QString path = AskSaveFileName(request);
-    if (path.isEmpty())
-        return {};
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    for (kind = 0; kind < kinds.size(); ++kind)
-        if (kinds[kind].suffix == suffix)
-            return path;
-    kind = 0;
-    for (size_t k = 0; k < kinds.size(); ++k)
-        if (kinds[k].filter == request.selectedFilter)
-            kind = k;
-    // The dialog asked about the name as it was typed; the file that gets the suffix is asked about here.
-    path += "." + kinds[kind].suffix;
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink()) {
-        MessageBoxRequest question;
-        question.caption = QCoreApplication::applicationName();
-        question.text = "Die Datei gibt es schon:\n" + QDir::toNativeSeparators(path) + "\nSoll sie ersetzt werden?";
-        question.icon = QMessageBox::Question;
-        question.parent = this;
-        if (!AskYesNo(question))
-            return {};
-    }
-    return path;
+    return AskSavePath(this, caption, baseName, kinds, kind);
 }
 
-bool TVerlauf::ReportFailure(const QString& path)
-{
-    MessageBoxRequest box;
-    box.caption = QCoreApplication::applicationName();
-    box.text = FromAnsi("Fehler beim Speichern der Datei!\n") + QDir::toNativeSeparators(path);
-    box.icon = QMessageBox::Warning;
-    box.parent = this;
-    ShowMessageBox(box);
-    return false;
-}
+bool TVerlauf::ReportFailure(const QString& path) { return ReportSaveFailure(this, path); }
 
 bool TVerlauf::SavePicture()
 {

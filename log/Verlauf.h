@@ -7,6 +7,7 @@
 // the plain functions of log/Progress.h and log/Workbook.h; the window only turns their results into
 // widgets. Made anew for each showing, modal on its parent.
 
+#include "base/WholeFile.h"
 #include "log/Progress.h"
 
 #include <QDialog>
@@ -68,10 +69,7 @@ private:
     void Refill();
     void AlignPlots();
     void FillLegend(const ChartData& data);
-    struct FileKind {
-        QString filter;   // for the dialog
-        QString suffix;
-    };
+    using FileKind = SaveKind;
     // The chosen path and the index of its kind; an empty path when nothing is to be written.
     QString AskPath(const QString& caption, const QString& baseName, const std::vector<FileKind>& kinds, size_t& kind);
     bool ReportFailure(const QString& path);

@@ -342,7 +342,7 @@ protected:
     {
         ASSERT_TRUE(dir_.isValid());
         ::unsetenv("QD_TEST_LOGDIR");
-        saved_ = {ConfigFilePath, LogFolder, LogEnabled, MinimumLog};
+        saved_ = {ConfigFilePath, LogFolder, LogEnabled, MinimumLog, ClassFolder};
         // Stale values must not survive a load.
         LogFolder = "/stale/";
         LogEnabled = true;
@@ -354,6 +354,7 @@ protected:
         LogFolder = saved_.folder;
         LogEnabled = saved_.enabled;
         MinimumLog = saved_.minimum;
+        ClassFolder = saved_.classFolder;
         ::unsetenv("QD_TEST_LOGDIR");
     }
     std::string Program() const { return PathIn(dir_, "qd"); }
@@ -362,7 +363,7 @@ protected:
     void Load(const std::vector<std::string>& args = {}) { LoadConfiguration(args, Program()); }
 
     QTemporaryDir dir_;
-    struct { std::string path, folder; bool enabled; int32_t minimum; } saved_;
+    struct { std::string path, folder; bool enabled; int32_t minimum; std::string classFolder; } saved_;
 };
 
 } // namespace
@@ -396,6 +397,44 @@ TEST_F(LoadConfigurationTest, LogFolderGetsOneClosingSlash)
         EXPECT_EQ(LogEnabled, !c.folder.empty()) << c.file;
         EXPECT_EQ(MinimumLog, 0) << c.file;
     }
+}
+
+// The teacher's class folder follows the log folder's rules, on its own: a child's configuration
+// without the key has none, and a teacher's may have no practice log.
+TEST_F(LoadConfigurationTest, ClassFolderFollowsTheLogFoldersRules)
+{
+    const struct { std::string file; const char* env; std::string folder; bool log; } cases[] = {
+        {"ClassFolder=/srv/Klassen/5a\r\n", nullptr, "/srv/Klassen/5a/", false},
+        {"class folder = /srv/Klassen/5a/\r\n", nullptr, "/srv/Klassen/5a/", false},
+        {"ClassFolder=/srv/Klasse 5a (Mathe)\r\n", nullptr, "/srv/Klasse5aMathe/", false},
+        {"ClassFolder=%QD_TEST_LOGDIR%\r\n", "/srv/Klasse 5a (Mathe)", "/srv/Klasse 5a (Mathe)/", false},
+        {"ClassFolder=%QD_TEST_LOGDIR%\r\n", nullptr, "", false},
+        {"ClassFolder=%QD_TEST_LOGDIR%\r\n", "", "", false},
+        {"ClassFolder=/srv/%QD_TEST_LOGDIR%\r\n", "/x", "/srv/%QD_TEST_LOGDIR%/", false},
+        {"ClassFolder=%%\r\n", "/x", "", false},
+        {";ClassFolder=/srv/5a\r\n", nullptr, "", false},
+        {"ClassFolder=/srv/5a\r\nClassFolder=\r\n", nullptr, "", false},
+        {"ClassFolder=/srv/5a\r\nClassFolder=/srv/5b\r\n", nullptr, "/srv/5b/", false},
+        {"ClassFolder=0Klassen\r\n", nullptr, "Klassen/", false},
+        {"LogFilePath=/tmp/log\r\n", nullptr, "", true},
+        {"LogFilePath=/tmp/log\r\nClassFolder=/srv/5a\r\n", nullptr, "/srv/5a/", true},
+        {"", nullptr, "", false},
+    };
+    for (const auto& c : cases) {
+        if (c.env)
+            ::setenv("QD_TEST_LOGDIR", c.env, 1);
+        else
+            ::unsetenv("QD_TEST_LOGDIR");
+        ClassFolder = "/stale/";
+        WriteCfg(c.file);
+        Load();
+        EXPECT_EQ(ClassFolder, c.folder) << c.file << " with " << (c.env ? c.env : "(unset)");
+        EXPECT_EQ(LogEnabled, c.log) << c.file;
+    }
+    ClassFolder = "/stale/";
+    ::unlink(DefaultCfg().c_str());
+    Load();
+    EXPECT_EQ(ClassFolder, "") << "no configuration file";
 }
 
 TEST_F(LoadConfigurationTest, EnvironmentFolder)

@@ -258,6 +258,33 @@ TEST(Progress, TimeAxisSpansAtLeastSixDaysSoThatItsDatesDiffer)
     }
 }
 
+// Over years of days, long after the first days were checked against the C library, every record
+// still gets the moment the C library gives it, on the days the clocks change too.
+TEST(Progress, MomentsAreRightOverYearsOfDays)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    for (const char* tz : {"Europe/Berlin", "America/Santiago", "Australia/Lord_Howe", "UTC"}) {
+        qputenv("TZ", tz);
+        ::tzset();
+        std::vector<std::string> lines;
+        for (QDate d(2021, 1, 1); d < QDate(2023, 1, 1); d = d.addDays(1))
+            for (const char* time : {" 00:30:00", " 02:30:00", " 23:30:00"})
+                lines.push_back(d.toString("dd.MM.yy").toStdString() + time
+                                + " 12 ok   3 falsch   80%  4,57 sec  Winkel sch\xE4tzen");
+        const ProgressLog log = ReadProgress(lines);
+        ASSERT_EQ(log.entries.size(), lines.size()) << tz;
+        int wrong = 0;
+        for (const SeriesEntry& e : log.entries)
+            wrong += e.ms != QDateTime(e.date, e.time).toMSecsSinceEpoch();
+        EXPECT_EQ(wrong, 0) << tz;
+    }
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    ::tzset();
+}
+
 // Reading a long log asks the time zone once a day; on the days the clocks change it must still give
 // the moment the record names.
 TEST(Progress, MomentsAreRightAlsoOnTheDaysTheClocksChange)

@@ -55,7 +55,7 @@ TEST(TitleWindow, MenuTreeHasTheDesignedCaptionsAndAccessKeys)
     EXPECT_EQ(Captions(w.Winkelarten1), QStringList({"&grafisch", "&numerisch", "ge&mischt"}));
     EXPECT_EQ(Captions(w.Verschiedenes1),
               QStringList({"&Info", QString::fromUtf8("&Tipps zum Üben"), "&Protokoll zeigen (hidden)",
-                                                      "&Verlauf zeigen (hidden)"}));
+                           "&Verlauf zeigen (hidden)", QString::fromUtf8("&Klassenübersicht (hidden)")}));
     EXPECT_EQ(w.Ende1->menu(), nullptr) << "\"&Ende\" is an item of the bar itself";
     EXPECT_EQ(w.windowTitle(), "Quindaro v1.0");
 }

@@ -2,6 +2,7 @@
 // with libxlsxwriter: every cell's type, value and number format, the bold frozen header with its
 // autofilter, columns wide enough for their contents, the overview sheet per mode and its chart.
 #include "ProgressFixture.h"
+#include "ReadWorkbook.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
 #include "log/Progress.h"
@@ -15,27 +16,9 @@
 #include <gtest/gtest.h>
 
 using namespace qd;
+using qd::test::ReadBack;
 
 namespace {
-
-// What openpyxl found in the workbook, or a failure that says why there is nothing.
-QJsonObject ReadBack(const QString& path)
-{
-    QProcess python;
-    python.start(QD_READ_WORKBOOK, {path});   // /usr/bin/python3, where Debian keeps openpyxl
-    if (!python.waitForFinished(60000)) {
-        python.kill();
-        python.waitForFinished();
-        ADD_FAILURE() << "the reader did not finish";
-        return {};
-    }
-    if (python.exitCode() != 0) {
-        ADD_FAILURE() << "the reader failed (exit " << python.exitCode()
-                      << "; python3-openpyxl is in debian-packages.txt): " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
 
 QStringList Texts(const QJsonArray& row)
 {

@@ -1,0 +1,123 @@
+#include "log/ClassWorkbook.h"
+
+#include "log/Ansi.h"
+#include "log/Workbook.h"
+
+#include <QString>
+#include <set>
+
+namespace qd {
+namespace {
+
+std::string Utf8(const std::string& ansi) { return FromAnsi(ansi).toUtf8().toStdString(); }
+
+} // namespace
+
+std::vector<std::string> SheetNames(const std::vector<std::string>& names)
+{
+    std::vector<std::string> out;
+    std::set<QString> taken;
+    for (const std::string& name : names) {
+        QString clean = FromAnsi(name);
+        for (const QChar c : QStringLiteral("[]:*?/\\"))
+            clean.remove(c);
+        clean = clean.trimmed();
+        if (clean.isEmpty())
+            clean = "Kind";
+        QString unique = clean.left(31);
+        for (int n = 2; taken.count(unique.toCaseFolded()); ++n) {
+            const QString suffix = QString(" (%1)").arg(n);
+            unique = clean.left(31 - int(suffix.size())) + suffix;
+        }
+        taken.insert(unique.toCaseFolded());
+        out.push_back(unique.toUtf8().toStdString());
+    }
+    return out;
+}
+
+QByteArray ClassWorkbookBytes(const ClassReport& report)
+{
+    using namespace xlsx;
+    Workbook book;
+    std::vector<std::string> names{"Klassen\xFC" "bersicht"};
+    for (const ClassRow& row : report.rows)
+        names.push_back(row.name);
+    const std::vector<std::string> sheetNames = SheetNames(names);
+
+    const int overview = book.AddSheet(sheetNames[0], {{"Name", Kind::Text},
+                                                       {"Reihen", Kind::Whole},
+                                                       {"zuletzt ge\xC3\xBC" "bt", Kind::Date},
+                                                       {"zuletzt %", Kind::Whole},
+                                                       {"Trend", Kind::Text},
+                                                       {"Bedenkzeit (s)", Kind::TwoDecimals},
+                                                       {"Note", Kind::Text},
+                                                       {"Hinweis", Kind::Text}});
+    for (const ClassRow& row : report.rows) {
+        const bool values = row.read && row.readable;
+        const std::string hints = HintText(row);
+        // Cells without a value stay empty.
+        std::vector<Value> cells(8);
+        cells[0] = Utf8(row.name);
+        if (values)
+            cells[1] = double(row.series);
+        if (row.lastDate.isValid())
+            cells[2] = row.lastDate;
+        if (row.latestPercent >= 0)
+            cells[3] = double(row.latestPercent);
+        if (values && row.trend != Trend::None)
+            cells[4] = Utf8(TrendText(row.trend));
+        if (row.meanCentiSeconds >= 0)
+            cells[5] = row.meanCentiSeconds / 100.0;
+        if (!row.grade.empty())
+            cells[6] = row.grade;
+        if (!hints.empty())
+            cells[7] = Utf8(hints);
+        book.AddRow(overview, std::move(cells));
+    }
+
+    for (size_t i = 0; i < report.rows.size(); ++i) {
+        const ChildLog* log = i < report.logs.size() ? report.logs[i].get() : nullptr;
+        if (!log || !report.rows[i].readable)
+            continue;   // its row on the overview says why
+        const int sheet = book.AddSheet(sheetNames[i + 1], {{"Zeitpunkt", Kind::DateTime},
+                                                             {"\xC3\x9C" "bung", Kind::Text},
+                                                             {"Richtig", Kind::Whole},
+                                                             {"Falsch", Kind::Whole},
+                                                             {"Prozent", Kind::Whole},
+                                                             {"Bedenkzeit (s)", Kind::TwoDecimals},
+                                                             {"Note", Kind::Text}});
+        const std::vector<SeriesEntry> selected = SelectEntries(log->entries, report.modeTitle, report.period, report.now);
+        LineChart chart;
+        chart.title = "Richtig gel\xC3\xB6st (Prozent)";
+        chart.xTitle = "Datum";
+        chart.yTitle = "Prozent";
+        chart.yMin = 0;
+        chart.yMax = 100;
+        chart.sheet = sheet;
+        chart.row = 1;
+        chart.column = 8;
+        // Each mode's rows together, so that each makes one line of the chart.
+        for (const std::string& title : report.titles) {
+            const int first = book.Rows(sheet) + 1;
+            for (const SeriesEntry& e : selected)
+                if (e.title == title)
+                    book.AddRow(sheet, {QDateTime(e.date, e.time), Utf8(e.title), double(e.right), double(e.wrong),
+                                        double(e.percent), e.centiSeconds / 100.0, GradeOf(e.percent)});
+            if (book.Rows(sheet) >= first) {
+                ChartLine line;
+                line.name = Utf8(title);
+                line.sheet = sheet;
+                line.firstRow = first;
+                line.lastRow = book.Rows(sheet);
+                line.xColumn = 0;
+                line.yColumn = 4;
+                chart.lines.push_back(line);
+            }
+        }
+        if (!chart.lines.empty())
+            book.AddLineChart(chart);
+    }
+    return book.Bytes();
+}
+
+} // namespace qd
