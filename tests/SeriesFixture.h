@@ -7,9 +7,14 @@
 #include "exercise/Aufgabe.h"
 #include "exercise/Serie.h"
 #include "exercise/aufgaben.h"
+#include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
+#include "log/LogFile.h"
+#include "log/LogFileSteps.h"
 #include "log/LogWriter.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -107,6 +112,38 @@ protected:
     }
 
     bool SummaryShown() const { return form->BilanzOk->isVisible() && form->BilanzText->isVisible(); }
+};
+
+// The same with the practice log on, in a folder of its own: every series end writes its record
+// (MinimumLog 0), through the real file steps unless a test sets others.
+class SeriesWithLogFixture : public SeriesFixture {
+protected:
+    QTemporaryDir dir;
+    std::string folder, log;   // the log folder ending with "/", and the log in it
+    int logged = 0;            // records handed to the log
+
+    void SetUp() override
+    {
+        SeriesFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        folder = QFile::encodeName(dir.path()).toStdString() + "/";
+        log = folder + "qd.log";
+        form->SeriesEnded = [this](const SeriesState& s, const std::string& title) {
+            ++summaries;
+            WriteSeriesRecord(s, title);
+            ++logged;
+        };
+        LogEnabled = true;
+        LogFolder = folder;
+        MinimumLog = 0;
+    }
+    void TearDown() override
+    {
+        LogEnabled = false;
+        LogFolder.clear();
+        SetLogFileSteps({});
+        SeriesFixture::TearDown();
+    }
 };
 
 } // namespace qd::test

@@ -378,34 +378,9 @@ TEST_F(LogFaults, ReadingFaultsEndAsDesigned)
 
 // The faults under a series of the exercise window: the summary stands whatever the log does, the
 // program goes on, and once the fault is gone the next series is logged after the earlier ones.
-class LogFaultsInASeries : public qd::test::SeriesFixture {
+class LogFaultsInASeries : public qd::test::SeriesWithLogFixture {
 protected:
-    QTemporaryDir dir;
-    std::string folder;
-    int logged = 0;
-
     void PlayEndeWithTheOldNameTaken();
-
-    void SetUp() override
-    {
-        SeriesFixture::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        folder = QFile::encodeName(dir.path()).toStdString() + "/";
-        form->SeriesEnded = [this](const SeriesState& s, const std::string& title) {
-            ++summaries;
-            WriteSeriesRecord(s, title);
-            ++logged;
-        };
-        LogEnabled = true;
-        LogFolder = folder;
-        MinimumLog = 0;
-    }
-    void TearDown() override
-    {
-        LogEnabled = false;
-        LogFolder.clear();
-        SeriesFixture::TearDown();
-    }
 
     // Two right answers and "&Ende", as BEndeClick does; returns how the log's part ended.
     int PlayAndEnd()

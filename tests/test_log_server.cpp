@@ -467,33 +467,8 @@ TEST_F(LogServerSteps, NoRecordGoesIntoTheLocalFolderBeneathAMountThatIsGone)
 
 // --- through the exercise window ------------------------------------------------------------------
 
-class LogServerInASeries : public qd::test::SeriesFixture {
+class LogServerInASeries : public qd::test::SeriesWithLogFixture {
 protected:
-    QTemporaryDir dir;
-    std::string folder, log;
-
-    void SetUp() override
-    {
-        SeriesFixture::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        folder = QFile::encodeName(dir.path()).toStdString() + "/";
-        log = folder + "qd.log";
-        form->SeriesEnded = [this](const SeriesState& s, const std::string& title) {
-            ++summaries;
-            WriteSeriesRecord(s, title);
-        };
-        LogEnabled = true;
-        LogFolder = folder;
-        MinimumLog = 0;
-    }
-    void TearDown() override
-    {
-        LogEnabled = false;
-        LogFolder.clear();
-        SetLogFileSteps({});
-        SeriesFixture::TearDown();
-    }
-
     int WriteMessages() const
     {
         int n = 0;
