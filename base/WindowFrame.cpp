@@ -32,8 +32,9 @@ public:
 
     // Where the outer top-left corner is to stand. Some window managers put a window shown again
     // a few pixels off the place asked for (by its border, or by its whole frame); so the place is
-    // checked whenever the window is framed or moved in the second after it came up, and asked for
-    // again where it is not right (a few times at most).
+    // checked whenever the window is framed or moved in the two seconds after it came up, and asked
+    // for again where it is not right (a few times at most). (KWin on a busy machine moves a window
+    // back to the top edge more than a second after it came up.)
     void Want(QPoint topLeft)
     {
         wanted = topLeft;
@@ -101,7 +102,7 @@ private:
         window->setGeometry(QRect(*wanted + frameTopLeft, window->size()));
     }
 
-    static constexpr int kSettleMs = 1000;
+    static constexpr int kSettleMs = 2000;
     static constexpr int kMaxCorrections = 3;
 
     QWidget* window;
