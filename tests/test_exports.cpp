@@ -75,12 +75,7 @@ TEST(Exports, ProgramFileExportsExactlyTheFourFunctions)
             EXPECT_GT(s.size, 0u) << s.name;
         }
     }
-    std::set<std::string> expected{"GetThePicture", "start", "stop", "GetAnimInfo"};
-#ifdef QD_SANITIZER_BUILD
-    // The sanitized program also hands its default options to the shared sanitizer runtime.
-    expected.insert({"__asan_default_options", "__lsan_default_options", "__ubsan_default_options"});
-#endif
-    EXPECT_EQ(functions, expected);
+    EXPECT_EQ(functions, (std::set<std::string>{"GetThePicture", "start", "stop", "GetAnimInfo"}));
 }
 
 TEST(Exports, NoOtherSymbolOfTheProgramIsVisible)
