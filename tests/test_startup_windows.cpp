@@ -94,6 +94,11 @@ public:
         env.insert("XDG_RUNTIME_DIR", folder.path());
         env.insert("QD_MESSAGE_LOG", messages);
         env.remove("WAYLAND_DISPLAY");
+#ifdef QD_SANITIZER_BUILD
+        // The program file keeps its sanitizer options to itself (only its four functions are
+        // exported), so the leak suppressions for the system's libraries are handed over here.
+        env.insert("LSAN_OPTIONS", "suppressions=" QD_LSAN_SUPPRESSIONS_FILE ":print_suppressions=0");
+#endif
         p->setProcessEnvironment(env);
         // What the program says on stderr (a sanitizer's report among it) goes into this test's output,
         // which ctest shows when the test fails.

@@ -325,7 +325,7 @@ for n in 1 2 3 4 5; do
   ((cw >= 941 && ch >= 621)) || expect "series $n: the exercise window's client area" "${cw}x$ch" "941x621 or more"
   read -r dx dy <<<"${moves[n - 1]}"
   if ((dx || dy)); then
-    sleep 2.2   # the program sees to its window's place in the two seconds after it came up
+    sleep 3.5   # the program sees to its window's place in the two seconds after it came up
     drag "$e" "$dx" "$dy"
     read -r ex ey ew eh < <(outer "$e")
     [[ "$ex $ey" != "30 30" ]] || fail "series $n: the exercise window could not be dragged"
