@@ -40,6 +40,7 @@ public:
         wanted = topLeft;
         corrections = 0;
         ++generation;
+        checking = false;   // a new place gets its own settling time, whatever an earlier one has left
         if (window->isVisible() && handle && handle->isExposed())
             Check();
     }
@@ -90,9 +91,10 @@ private:
             // the window stands where the child puts it.
             checking = true;
             QTimer::singleShot(kSettleMs, this, [this, g = generation] {
+                if (g != generation)
+                    return;   // the time of an earlier place
                 checking = false;
-                if (g == generation)
-                    wanted.reset();
+                wanted.reset();
             });
         }
         const QPoint frameTopLeft(seen->left(), seen->top());
