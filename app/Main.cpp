@@ -137,7 +137,12 @@ void TTitelBild::FormCreate(bool logEnabled, bool classOverview)
     setFixedSize(608, 420);
     MoveFrameTo(this, {screen.width() / 2 - 608 / 2, screen.height() / 2 - 420 / 2});
     Image1->setGeometry(0, 0, 608, 420);
-    Image1->setPixmap(QPixmap::fromImage(TitlePicture()));
+    // The picture is stretched here, once, to the pixels the control shows: the control then shows
+    // it as it is and keeps no stretched copy beside it, and the unstretched picture is not kept.
+    const qreal ratio = Image1->devicePixelRatio();
+    QPixmap picture = QPixmap::fromImage(StretchedTitlePicture(Image1->size() * ratio));
+    picture.setDevicePixelRatio(ratio);
+    Image1->setPixmap(picture);
     Protokoll->setVisible(logEnabled);
     Verlauf->setVisible(logEnabled);
     Klassenuebersicht->setVisible(classOverview);

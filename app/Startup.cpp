@@ -23,6 +23,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
 
 namespace qd {
@@ -168,6 +171,13 @@ std::string ChoosePlatform(const char* qpaPlatform, const char* display, const c
 
 int RunProgram(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // glibc raises its threshold for giving large blocks their own mapping each time such a block is
+    // freed. The title picture is decoded and stretched at start, and once its first copy was freed,
+    // font lists and pictures of up to its size would land in the heap and keep it grown for the
+    // whole run. A fixed threshold (glibc's default value) keeps large blocks out of the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // The configuration is read before anything else, even by a copy that then stops.
     LoadConfiguration(argc, argv);
     Randomize();

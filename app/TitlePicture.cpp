@@ -60,9 +60,13 @@ bool ReadHeader(jpeg_decompress_struct* cinfo, ErrorManager* err, const unsigned
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK)
         return false;
     switch (cinfo->jpeg_color_space) {
-    case JCS_GRAYSCALE: cinfo->out_color_space = JCS_GRAYSCALE; break;
+    case JCS_GRAYSCALE:
     case JCS_YCbCr:
-    case JCS_RGB: cinfo->out_color_space = JCS_RGB; break;
+    case JCS_RGB:
+        // Straight into the bytes of a QImage::Format_RGB32 pixel (0xffRRGGBB in native order),
+        // grey pictures included: no second, three-byte copy of the picture on the way.
+        cinfo->out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+        break;
     default: return false;   // CMYK and YCCK: not a picture this program ever shows
     }
     jpeg_calc_output_dimensions(cinfo);
@@ -101,25 +105,25 @@ QImage DecodeJpeg(const QByteArray& data)
     QImage image;
     if (ReadHeader(&cinfo, &err, reinterpret_cast<const unsigned char*>(data.constData()),
                    static_cast<unsigned long>(data.size()))) {
-        const bool grey = cinfo.out_color_space == JCS_GRAYSCALE;
-        image = QImage(int(cinfo.output_width), int(cinfo.output_height),
-                       grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        image = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
         if (image.isNull()
             || !ReadPixels(&cinfo, &err, image.bits(), size_t(image.bytesPerLine())))
             image = QImage();
     }
     jpeg_destroy_decompress(&cinfo);   // safe also when creation itself failed: cinfo is zeroed
 
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
-const QImage& TitlePicture()
+QImage TitlePicture()
 {
-    static const QImage picture = [] {
-        QFile file(QStringLiteral(":/title/titel.jpg"));
-        return file.open(QIODevice::ReadOnly) ? DecodeJpeg(file.readAll()) : QImage();
-    }();
-    return picture;
+    QFile file(QStringLiteral(":/title/titel.jpg"));
+    return file.open(QIODevice::ReadOnly) ? DecodeJpeg(file.readAll()) : QImage();
+}
+
+QImage StretchedTitlePicture(QSize pixels)
+{
+    return TitlePicture().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace qd

@@ -1,8 +1,8 @@
 #pragma once
 // The title window's picture: the JPEG that is embedded in the program as ":/title/titel.jpg",
 // decoded with libjpeg. DecodeJpeg is the plain decoder (no display needed); TitlePicture decodes
-// the embedded file once, on first use, and keeps the result for the program's lifetime. Neither
-// scales nor shows the picture; that is the title window's business.
+// the embedded file on every call and keeps nothing, so that the window that shows the picture
+// holds the only copy. None of them shows the picture; that is the title window's business.
 
 #include <QByteArray>
 #include <QImage>
@@ -15,6 +15,10 @@ namespace qd {
 QImage DecodeJpeg(const QByteArray& data);
 
 // The decoded title picture (600 x 400); a null image if the embedded file is missing or broken.
-const QImage& TitlePicture();
+QImage TitlePicture();
+
+// The title picture stretched to `pixels` without keeping its proportions, smoothly, as a picture
+// control with stretching on shows it; a null image where TitlePicture gives one.
+QImage StretchedTitlePicture(QSize pixels);
 
 } // namespace qd

@@ -1,5 +1,5 @@
 // The title picture: the embedded file is the baseline colour JPEG the title window expects, it
-// decodes to a 600 x 400 colour picture once, and damaged data gives a null image, never a crash.
+// decodes to a 600 x 400 colour picture, and damaged data gives a null image, never a crash.
 #include "app/TitlePicture.h"
 #include "tools/JpegEncode.h"
 
@@ -51,7 +51,7 @@ void ExpectNear(QRgb got, QColor want, int tolerance, const char* where)
 
 TEST(TitlePicture, EmbeddedPictureIsBlueNameOnYellowToOrange)
 {
-    const QImage& img = TitlePicture();
+    const QImage img = TitlePicture();
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.size(), QSize(600, 400));
     EXPECT_EQ(img.format(), QImage::Format_RGB32);
@@ -72,14 +72,6 @@ TEST(TitlePicture, EmbeddedPictureIsBlueNameOnYellowToOrange)
                 (y > 120 && y < 280 ? blueMiddle : blueOutside)++;
     EXPECT_GT(blueMiddle, 8000);
     EXPECT_EQ(blueOutside, 0);
-}
-
-TEST(TitlePicture, IsDecodedOnceAndKept)
-{
-    const QImage& first = TitlePicture();
-    const QImage& second = TitlePicture();
-    EXPECT_EQ(&first, &second);
-    EXPECT_EQ(first.constBits(), second.constBits());
 }
 
 // Walks the marker segments up to the first frame header and checks it is the one of a baseline

@@ -93,6 +93,21 @@ TEST(TitleWindow, IsCentredOnTheScreen)
     }
 }
 
+// The picture is stretched over the whole control, 608 x 420, and the control shows the pixels it
+// was given one to one: it has no reason to keep a stretched copy of its own.
+TEST(TitleWindow, ShowsThePictureStretchedToTheControlPixelForPixel)
+{
+    TTitelBild w(false);
+    const QPixmap shown = w.Image1->pixmap();
+    ASSERT_EQ(shown.size(), w.Image1->size() * w.Image1->devicePixelRatio());
+    const QImage picture = shown.toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(w.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32), picture);
+    // Stretched, not placed: the yellow-to-orange background reaches the far corner.
+    const QRgb corner = picture.pixel(picture.width() - 1, picture.height() - 1);
+    EXPECT_GT(qRed(corner), 200);
+    EXPECT_LT(qBlue(corner), 140);
+}
+
 TEST(TitleWindow, InformationDialogsShowTheirTextsAtTheDesignedPlace)
 {
     MessageRecorder rec;
