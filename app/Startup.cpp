@@ -111,11 +111,11 @@ ProgramWindows::ProgramWindows(bool background, bool logEnabled)
     // The chart windows come from their plugin, loaded when first asked for, so that the charts cost
     // the start nothing. Without the plugin a box says so and the title window stays.
     TitelBild.ShowProgress = [this] {
-        if (TeacherCharts* charts = TeacherChartWindows())
+        if (TeacherCharts* charts = TeacherChartWindows("Der Verlauf"))
             charts->ShowProgress(&TitelBild, LogFolder, "qd.log");
     };
     TitelBild.ShowClassOverview = [this] {
-        if (TeacherCharts* charts = TeacherChartWindows())
+        if (TeacherCharts* charts = TeacherChartWindows(QString::fromUtf8("Die Klassenübersicht")))
             charts->ShowClassOverview(&TitelBild, ClassFolder);
     };
 }

@@ -15,7 +15,7 @@ QStringList TeacherChartsFolders(const QString& programFolder)
     return {QDir::cleanPath(programFolder), QDir::cleanPath(programFolder + "/" + QD_CHARTS_FROM_PROGRAM)};
 }
 
-TeacherCharts* LoadTeacherCharts(const QStringList& folders)
+TeacherCharts* LoadTeacherCharts(const QStringList& folders, const QString& window)
 {
     QStringList tried;
     for (const QString& folder : folders) {
@@ -35,18 +35,18 @@ TeacherCharts* LoadTeacherCharts(const QStringList& folders)
     MessageBoxRequest box;
     box.caption = "Quindaro";
     box.icon = QMessageBox::Warning;
-    box.text = QString::fromUtf8("Der Verlauf kann nicht gezeigt werden: Das Zusatzmodul für die Diagramme "
-                                 "fehlt oder passt nicht zu diesem Programm.\n\nGesucht:\n")
+    box.text = window + QString::fromUtf8(" kann nicht gezeigt werden: Das Zusatzmodul für die Diagramme "
+                                          "fehlt oder passt nicht zu diesem Programm.\n\nGesucht:\n")
         + tried.join('\n');
     ShowMessageBox(box);
     return nullptr;
 }
 
-TeacherCharts* TeacherChartWindows()
+TeacherCharts* TeacherChartWindows(const QString& window)
 {
     static TeacherCharts* charts = nullptr;
     if (!charts)
-        charts = LoadTeacherCharts(TeacherChartsFolders(QCoreApplication::applicationDirPath()));
+        charts = LoadTeacherCharts(TeacherChartsFolders(QCoreApplication::applicationDirPath()), window);
     return charts;
 }
 

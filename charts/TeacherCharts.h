@@ -33,13 +33,13 @@ inline constexpr const char* TeacherChartsFile = "quindaro-charts.so";
 QStringList TeacherChartsFolders(const QString& programFolder);
 
 // Loads the plugin from the first of the folders that holds it. On failure a message box says so
-// (in German, naming the folders) and the result is null; nothing is kept, so a later call tries
-// again. A loaded plugin stays loaded.
-TeacherCharts* LoadTeacherCharts(const QStringList& folders);
+// (in German, naming the window asked for, e.g. "Der Verlauf", and the folders) and the result is
+// null; nothing is kept, so a later call tries again. A loaded plugin stays loaded.
+TeacherCharts* LoadTeacherCharts(const QStringList& folders, const QString& window);
 
 // The chart windows of the running program: loaded from TeacherChartsFolders of the program's folder
 // on first use, then kept. Null (after the message box) when the plugin cannot be loaded.
-TeacherCharts* TeacherChartWindows();
+TeacherCharts* TeacherChartWindows(const QString& window);
 
 } // namespace qd
 

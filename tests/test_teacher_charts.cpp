@@ -21,7 +21,7 @@ TEST(TeacherCharts, ThePluginIsFoundFromTheProgramsFolder)
     const QByteArray installed = qgetenv("QD_CHARTS_PROGRAM_FOLDER");
     const QString programFolder = installed.isEmpty() ? QFileInfo(QD_PROGRAM).absolutePath()
                                                       : QString::fromLocal8Bit(installed);
-    TeacherCharts* charts = LoadTeacherCharts(TeacherChartsFolders(programFolder));
+    TeacherCharts* charts = LoadTeacherCharts(TeacherChartsFolders(programFolder), "Der Verlauf");
     SetMessageHandler({});
     EXPECT_NE(charts, nullptr) << programFolder.toStdString();
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0].text.toStdString());
@@ -44,21 +44,22 @@ TEST(TeacherCharts, AMissingOrDamagedPluginGivesAGermanBoxAndNoWindow)
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("\x7f" "ELF but nothing after it");
     junk.close();
-    const struct { const char* what; QStringList folders; const char* reason; } cases[] = {
-        {"missing", {empty.path()}, "(fehlt)"},
-        {"damaged", {damaged.path()}, ""},
-        {"neither", {empty.path(), damaged.path()}, "(fehlt)"},
+    const QString overview = QString::fromUtf8("Die Klassenübersicht");
+    const struct { const char* what; QStringList folders; const char* reason; QString window; } cases[] = {
+        {"missing", {empty.path()}, "(fehlt)", "Der Verlauf"},
+        {"damaged", {damaged.path()}, "", "Der Verlauf"},
+        {"neither", {empty.path(), damaged.path()}, "(fehlt)", overview},
     };
     for (const auto& c : cases) {
         std::vector<MessageBoxRequest> boxes;
         SetMessageHandler([&](const MessageBoxRequest& r) { boxes.push_back(r); });
-        EXPECT_EQ(LoadTeacherCharts(c.folders), nullptr) << c.what;
+        EXPECT_EQ(LoadTeacherCharts(c.folders, c.window), nullptr) << c.what;
         SetMessageHandler({});
         ASSERT_EQ(boxes.size(), 1u) << c.what;
         EXPECT_EQ(boxes[0].caption, "Quindaro");
         EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
-        EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8("Der Verlauf kann nicht gezeigt werden: Das Zusatzmodul "
-                                                               "für die Diagramme fehlt")))
+        EXPECT_TRUE(boxes[0].text.startsWith(c.window + QString::fromUtf8(" kann nicht gezeigt werden: Das Zusatzmodul "
+                                                                          "für die Diagramme fehlt")))
             << boxes[0].text.toStdString();
         for (const QString& folder : c.folders)
             EXPECT_TRUE(boxes[0].text.contains(QDir::toNativeSeparators(QDir(folder).filePath(TeacherChartsFile))))
