@@ -30,8 +30,8 @@ TBackGr::TBackGr() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt:
     const QSize screen = ScreenSize();
     resize(screen);
     move(0, 0);
-    setWindowState(Qt::WindowFullScreen);
     KeepOffTaskBar(this);
+    StandAboveDocks(this);
 }
 
 void TBackGr::showEvent(QShowEvent* event)
@@ -39,6 +39,11 @@ void TBackGr::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!shown) {
         shown = true;
+        // Full-screen only once it is on the screen: a window manager then keeps the layer of a
+        // window that stays on top for it (xfwm4 remembers the layer a window had when it became
+        // full-screen and puts it back there when it loses the keyboard; made full-screen before it
+        // was mapped, that is the layer of ordinary windows, below the panels).
+        QTimer::singleShot(0, this, [this] { setWindowState(windowState() | Qt::WindowFullScreen); });
         // Window managers lift a full-screen window over their panels once it has held the focus:
         // the title window comes up when the background has become active, or a moment later
         // should nothing make it active.

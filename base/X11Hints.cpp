@@ -37,4 +37,15 @@ void KeepOffTaskBar(QWidget* window)
     xcb_flush(c);
 }
 
+void StandAboveDocks(QWidget* window)
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return;
+    const uint32_t aboveDock = 10;   // _WIN_LAYER: 4 normal, 6 on top, 8 dock, 10 above dock
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), Atom(c, "_WIN_LAYER"),
+                        XCB_ATOM_CARDINAL, 32, 1, &aboveDock);
+    xcb_flush(c);
+}
+
 } // namespace qd

@@ -10,4 +10,9 @@ namespace qd {
 // toolkit adds its own window states to these when it shows the window.
 void KeepOffTaskBar(QWidget* window);
 
+// Asks for the window's place in the layer above panels ("docks"), in the older GNOME hints that
+// some window managers (icewm) still read and the others ignore. Called before the window is first
+// shown.
+void StandAboveDocks(QWidget* window);
+
 } // namespace qd

@@ -286,12 +286,9 @@ is_teal() {
   (( 16#${c:0:2} <= 24 && (16#${c:2:2} - 128) ** 2 <= 576 && (16#${c:4:2} - 128) ** 2 <= 576 ))
 }
 
-# xfwm4 and icewm lift a full-screen window over their panels only while it has the keyboard
-# itself; in background mode the program's title window has it, so their panel stays in sight.
-# xfwm4 also raises another program's window over the background when that program asks for it.
+# Without a window manager there is no panel to hide.
 panel_covered=yes raised_other_covered=yes
-case $wm in none | xfwm4 | icewm) panel_covered=no ;; esac
-[[ $wm == xfwm4 ]] && raised_other_covered=no
+[[ $wm == none ]] && panel_covered=no
 other_covered=yes   # whether the other program's window must be hidden at the moment
 
 cfg=$scratch/qd.cfg
