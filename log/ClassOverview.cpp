@@ -38,11 +38,13 @@ private:
     int fd_;
 };
 
-// The whole regular file behind fd; false on any error. A FIFO or device in place of the log is no log.
+// The whole regular file behind fd; false on any error. A FIFO or device in place of the log is no
+// log, and neither is a file larger than kMaxChildLogBytes (checked also while it is read, for a
+// file that grows).
 bool ReadAll(int fd, std::string& data)
 {
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxChildLogBytes)
         return false;
     data.reserve(size_t(st.st_size));
     char buf[1 << 16];
@@ -50,7 +52,7 @@ bool ReadAll(int fd, std::string& data)
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
+        if (n < 0 || data.size() + size_t(n) > size_t(kMaxChildLogBytes))
             return false;
         if (n == 0)
             return true;

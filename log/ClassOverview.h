@@ -33,6 +33,11 @@ struct ChildLines {
 };
 ChildLines ReadChildLines(const std::string& classFolder, const std::string& folderName);
 
+// A series adds a line of about a hundred bytes to a child's log: 64 MiB are far more than a school
+// life of practice. A larger file (or a sparse one a pupil made) is not read, so that no single
+// folder can take the teacher's memory; its row says it could not be read.
+inline constexpr long long kMaxChildLogBytes = 64LL << 20;
+
 // One child's records.
 struct ChildLog {
     std::string name;                   // the folder's name for people, Windows-1252

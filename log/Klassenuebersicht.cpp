@@ -301,16 +301,27 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(&watcher, &QFutureWatcherBase::resultReadyAt, this, [this](int index) { Arrived(index); });
     connect(&watcher, &QFutureWatcherBase::finished, this, [this] { Finished(); });
+}
 
-    // Several readers at once also on two cores: on a file server most of the time is waiting.
-    pool.setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+// The readers of all overviews. It lives as long as the program: a reader stuck on a file server
+// that stopped answering must not hold up the closing of the window that started it (nor the end
+// of the program), and it holds only copies of what it reads.
+static QThreadPool* ReaderPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        // Several readers at once also on two cores: on a file server most of the time is waiting.
+        p->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
+        return p;
+    }();
+    return pool;
 }
 
 TKlassenuebersicht::~TKlassenuebersicht()
 {
+    // Readers not yet started are dropped; those at work end on their own, unwatched.
     watcher.disconnect(this);
     watcher.cancel();
-    watcher.waitForFinished();
 }
 
 void TKlassenuebersicht::ShowClassFolder(const std::string& folder)
@@ -330,8 +341,14 @@ void TKlassenuebersicht::ShowClassFolder(const std::string& folder)
 
     auto read = Reader;
     const std::string classPath = folder;
-    watcher.setFuture(QtConcurrent::mapped(&pool, folders, [read, classPath](const std::string& name) {
-        return ChildLogPtr(std::make_shared<const ChildLog>(read(classPath, name)));
+    watcher.setFuture(QtConcurrent::mapped(ReaderPool(), folders, [read, classPath](const std::string& name) {
+        // A failure reading one child (memory, a reader's exception) makes only that child's row
+        // "nicht gelesen"; let out, it would cancel the reading of all and come back at the window.
+        try {
+            return ChildLogPtr(std::make_shared<const ChildLog>(read(classPath, name)));
+        } catch (...) {
+            return ChildLogPtr(std::make_shared<const ChildLog>(MakeChildLog(classPath, ChildLines{name, false, {}})));
+        }
     }));
     QTimer::singleShot(kProgressDelayMs, this, [this] {
         if (Reading()) {

@@ -113,7 +113,6 @@ private:
     std::vector<std::string> titles;
     int arrived = 0;
     bool stopped = false;
-    QThreadPool pool;
     QFutureWatcher<ChildLogPtr> watcher;
 };
 

@@ -286,9 +286,14 @@ TEST(ClassOverviewReading, WhatIsNoLogFileCannotBeRead)
     QDir().mkpath(dir.filePath("Ordner/qd.log"));   // a folder of the log's name
     QDir().mkpath(dir.filePath("Rohr"));
     ASSERT_EQ(::mkfifo((folder + "Rohr/qd.log").c_str(), 0644), 0);   // opening it could wait for a writer
-    EXPECT_EQ(ChildFolders(folder), (std::vector<std::string>{"Ordner", "Rohr"}));
+    // A terabyte that takes no disk space (a pupil's truncate): reading it would take all memory.
+    QDir().mkpath(dir.filePath("Riese"));
+    QFile giant(dir.filePath("Riese/qd.log"));
+    ASSERT_TRUE(giant.open(QIODevice::WriteOnly) && giant.resize(qint64(1) << 40));
+    giant.close();
+    EXPECT_EQ(ChildFolders(folder), (std::vector<std::string>{"Ordner", "Riese", "Rohr"}));
     const auto start = std::chrono::steady_clock::now();
-    for (const char* name : {"Ordner", "Rohr"}) {
+    for (const char* name : {"Ordner", "Riese", "Rohr"}) {
         const ChildLog child = ReadChild(folder, name);
         EXPECT_FALSE(child.readable) << name;
         EXPECT_EQ(HintText(MakeRow(child, "", Period::All, kClassNow)), "nicht lesbar") << name;

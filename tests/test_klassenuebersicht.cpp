@@ -28,6 +28,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
 #include <thread>
 
 using namespace qd;
@@ -231,6 +234,42 @@ TEST_F(KlassenuebersichtTest, EnterAndDoubleClickOpenTheChildsProgress)
     QTest::keyClick(other.Table, Qt::Key_Return);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(ToAnsi(boxes[0].text), "Das Protokoll von Anna ist nicht lesbar.");
+}
+
+// A reader that fails for one child (out of memory, say) costs only that child's row, and one stuck
+// on a file server that stopped answering does not hold up the closing of the window.
+TEST_F(KlassenuebersichtTest, AFailingOrStuckReaderCostsOnlyItsOwnChild)
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool answer = false;
+    std::atomic<bool> back{false};
+    auto w = std::make_unique<TKlassenuebersicht>();
+    w->Reader = [&](const std::string& folder, const std::string& name) {
+        if (name == "Ben")
+            throw std::bad_alloc();
+        if (name == "Emil") {
+            std::unique_lock<std::mutex> hold(mutex);
+            wake.wait_for(hold, std::chrono::seconds(30), [&] { return answer; });
+            back = true;
+        }
+        return ReadChild(folder, name);
+    };
+    w->ShowClassFolder(fixture.folder);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ToAnsi(w->Status->text()) == "5 von 6 Protokollen gelesen"; }, 10000))
+        << w->Status->text().toStdString();
+    EXPECT_EQ(Column(*w, 7)[size_t(RowOf(*w, "Ben"))], "nicht lesbar");
+    EXPECT_EQ(Column(*w, 7)[size_t(RowOf(*w, "Emil"))], "wird gelesen \x85");
+    EXPECT_TRUE(w->Reading());
+
+    w.reset();
+    EXPECT_FALSE(back) << "the window waited for the stuck reader";
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        answer = true;
+    }
+    wake.notify_all();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(back); }, 10000));
 }
 
 TEST_F(KlassenuebersichtTest, EverythingHasAGermanNameForScreenReaders)
