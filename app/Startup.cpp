@@ -214,6 +214,7 @@ int RunProgram(int argc, char** argv)
         QObject::connect(&windows.TitelBild, &TTitelBild::closed, &app, &QApplication::quit);
     windows.MainWindow()->show();
     const int rc = app.exec();
+    ReportLogAppendsBeforeEnd();
     ReleaseSingleInstance();
     // A record still on its way to a file server that stopped answering must not keep the program
     // from ending; the message about it has been shown.

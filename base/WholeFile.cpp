@@ -7,19 +7,36 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <ctime>
+#include <pthread.h>
 #include <sys/stat.h>
 
 namespace qd {
 
+// The signal is held off for the calling thread only (a write past the limit raises it for the thread
+// that wrote): appends on their own threads and a save on the window's thread never change what the
+// others get, whatever order their guards end in. The process's handling of the signal stays as it is.
 IgnoreFileSizeSignal::IgnoreFileSizeSignal()
 {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGXFSZ, &ignore, &old_);
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    ::pthread_sigmask(SIG_BLOCK, &fileSize, &old_);
 }
 
-IgnoreFileSizeSignal::~IgnoreFileSizeSignal() { ::sigaction(SIGXFSZ, &old_, nullptr); }
+IgnoreFileSizeSignal::~IgnoreFileSizeSignal()
+{
+    sigset_t fileSize;
+    sigemptyset(&fileSize);
+    sigaddset(&fileSize, SIGXFSZ);
+    if (!sigismember(&old_, SIGXFSZ)) {
+        // What the writes raised meanwhile is taken away; let through, it would end the program now.
+        const timespec now{0, 0};
+        while (::sigtimedwait(&fileSize, nullptr, &now) == SIGXFSZ) {
+        }
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
 
 bool WriteFileWhole(const QString& path, const QByteArray& bytes)
 {

@@ -34,7 +34,8 @@ QString AskSavePath(QWidget* parent, const QString& caption, const QString& base
 // The box after a failed save: "Fehler beim Speichern der Datei!" and the path. Returns false.
 bool ReportSaveFailure(QWidget* parent, const QString& path);
 
-// While it lives, a file size limit makes writes fail instead of ending the program with SIGXFSZ.
+// While it lives, a file size limit makes the calling thread's writes fail instead of ending the
+// program with SIGXFSZ.
 class IgnoreFileSizeSignal {
 public:
     IgnoreFileSizeSignal();
@@ -43,7 +44,7 @@ public:
     IgnoreFileSizeSignal& operator=(const IgnoreFileSizeSignal&) = delete;
 
 private:
-    struct sigaction old_ {};
+    sigset_t old_ {};   // the thread's signal mask before
 };
 
 } // namespace qd

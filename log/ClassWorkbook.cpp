@@ -11,6 +11,23 @@ namespace {
 
 std::string Utf8(const std::string& ansi) { return FromAnsi(ansi).toUtf8().toStdString(); }
 
+// At most `length` characters of a cleaned name, without what a sheet name may not begin or end with:
+// an apostrophe (libxlsxwriter refuses the sheet, and the whole workbook with it) or a space.
+QString Fit(const QString& clean, int length)
+{
+    QString s = clean.left(length);
+    for (;;) {
+        const QString before = s;
+        s = s.trimmed();
+        while (s.startsWith('\''))
+            s.remove(0, 1);
+        while (s.endsWith('\''))
+            s.chop(1);
+        if (s == before)
+            return s;
+    }
+}
+
 } // namespace
 
 std::vector<std::string> SheetNames(const std::vector<std::string>& names)
@@ -21,13 +38,17 @@ std::vector<std::string> SheetNames(const std::vector<std::string>& names)
         QString clean = FromAnsi(name);
         for (const QChar c : QStringLiteral("[]:*?/\\"))
             clean.remove(c);
-        clean = clean.trimmed();
+        // A control character (a folder name may hold one) would make the workbook's XML invalid.
+        for (QChar& c : clean)
+            if (c.category() == QChar::Other_Control)
+                c = ' ';
+        clean = Fit(clean, int(clean.size()));
         if (clean.isEmpty())
             clean = "Kind";
-        QString unique = clean.left(31);
+        QString unique = Fit(clean, 31);
         for (int n = 2; taken.count(unique.toCaseFolded()); ++n) {
             const QString suffix = QString(" (%1)").arg(n);
-            unique = clean.left(31 - int(suffix.size())) + suffix;
+            unique = Fit(clean, 31 - int(suffix.size())) + suffix;
         }
         taken.insert(unique.toCaseFolded());
         out.push_back(unique.toUtf8().toStdString());

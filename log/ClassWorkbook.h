@@ -16,8 +16,9 @@ namespace qd {
 QByteArray ClassWorkbookBytes(const ClassReport& report);
 
 // Sheet names for these names (Windows-1252), as spreadsheets accept them: without the characters
-// they forbid, at most 31 characters, each name once whatever its letter case ("Anna (2)" for a second
-// "Anna"). UTF-8.
+// they forbid (control characters become spaces), at most 31 characters, not beginning or ending with
+// an apostrophe or a space, each name once whatever its letter case ("Anna (2)" for a second "Anna").
+// UTF-8.
 std::vector<std::string> SheetNames(const std::vector<std::string>& names);
 
 } // namespace qd

@@ -5,6 +5,7 @@
 #include "log/PracticeLog.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <atomic>
@@ -82,6 +83,22 @@ void AppendLogLineInBackground(const std::string& folder, const std::string& fil
 }
 
 int LogAppendsUnreported() { return unreported; }
+
+void ReportLogAppendsBeforeEnd()
+{
+    if (unreported == 0 || !QCoreApplication::instance())
+        return;
+    // The appends' own looks report them; each gives up after the patience at the latest.
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(kLookIntervalMs);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&loop] {
+        if (unreported == 0)
+            loop.quit();
+    });
+    check.start();
+    loop.exec();
+}
 
 int LogWritersRunning() { return writersRunning; }
 

@@ -25,6 +25,12 @@ int LogAppendsUnreported();
 // Threads of appends that have not ended, including those given up on.
 int LogWritersRunning();
 
+// Called after the event loop ended, before EndProgramIfLogWriterStuck: the appends not reported yet
+// get the rest of their patience, and their outcome is reported as during the run (a record that
+// could not be written is not lost without a word because the child closed the program at once).
+// Returns when none is left unreported.
+void ReportLogAppendsBeforeEnd();
+
 // Called after the event loop ended. An append still at work gets up to 2 s to finish; one still
 // stuck in the system then is left behind: the process ends with exit code `code` at once, without
 // running what that thread might still use. Returns when no append is at work.

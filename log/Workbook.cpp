@@ -62,13 +62,16 @@ std::string SheetName(std::string name)
     std::string out;
     for (char c : name)
         if (std::string_view("[]:*?/\\").find(c) == std::string_view::npos)
-            out += c;
+            out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? ' ' : c;   // no control character in XML
     // Cut at a character's start, so that no UTF-8 sequence is torn.
     size_t count = 0, i = 0;
     for (; i < out.size(); ++i)
         if ((out[i] & 0xC0) != 0x80 && count++ == kMaxSheetName)
             break;
     out.resize(i);
+    // libxlsxwriter refuses a sheet name that begins or ends with an apostrophe.
+    const size_t first = out.find_first_not_of("' "), last = out.find_last_not_of("' ");
+    out = first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
     return out.empty() ? std::string("Tabelle") : out;
 }
 

@@ -370,12 +370,36 @@ TEST_F(KlassenuebersichtTest, TheWorkbookHasTheOverviewAndASheetWithAChartPerChi
     EXPECT_TRUE(sheets[3].toObject()["charts"].toArray().isEmpty()) << "Clara has no series to draw";
 }
 
+// Folder names are the children's names; some are no sheet name as they stand. The workbook is
+// saved all the same, and a spreadsheet program can read it.
+TEST_F(KlassenuebersichtTest, FolderNamesThatAreNoSheetNamesStillGiveAWorkbook)
+{
+    ASSERT_EQ(::rename((fixture.folder + "Anna").c_str(), (fixture.folder + "Anna'").c_str()), 0);
+    ASSERT_EQ(::rename((fixture.folder + "Ben").c_str(), (fixture.folder + "Be\x01n").c_str()), 0);
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    QTemporaryDir out;
+    answer = out.filePath("klasse.xlsx");
+    ASSERT_TRUE(w->SaveTable());
+    EXPECT_TRUE(boxes.empty());
+    QStringList names;
+    for (const QJsonValue& s : ReadBack(answer)["sheets"].toArray())
+        names << s.toObject()["name"].toString();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"Anna", "Be n", "Clara", "David", "Emil", QString::fromUtf8("Klassenübersicht")}));
+}
+
 TEST(ClassWorkbook, SheetNamesAreCleanShortAndUnique)
 {
     const std::string longName(40, 'x');
     EXPECT_EQ(SheetNames({"Klassen\xDC" "bersicht", "Anna", "anna", "ANNA", "A[b]c:d*e?f/g\\h", "[]", longName, longName}),
               (std::vector<std::string>{"Klassen\xC3\x9C" "bersicht", "Anna", "anna (2)", "ANNA (3)", "Abcdefgh", "Kind",
                                         std::string(31, 'x'), std::string(27, 'x') + " (2)"}));
+    // What a folder name may hold and libxlsxwriter or the workbook's XML would not take: apostrophes
+    // at either end (also where the cut at 31 characters leaves one), control characters.
+    const std::string cutAtApostrophe = std::string(30, 'y') + "'z";
+    EXPECT_EQ(SheetNames({"Anna'", "'Ben", "''", "Cl\x01" "ara\x7F", "O'Brien", cutAtApostrophe}),
+              (std::vector<std::string>{"Anna", "Ben", "Kind", "Cl ara", "O'Brien", std::string(30, 'y')}));
 }
 
 TEST_F(KlassenuebersichtTest, ThePdfReportHasAClassPageAndOnePagePerChild)

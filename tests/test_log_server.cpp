@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <map>
+#include <thread>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -571,6 +572,43 @@ TEST_F(LogServerInASeries, AFailureBeforeThePatienceIsReportedAtOnceAndTheNextSe
     ASSERT_TRUE(ReadLogLines(folder, "qd.log", lines));
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_EQ(ModeOf(log), 0444u);
+}
+
+// The child closes the program at once after a series: the append still under way is reported all
+// the same, when it fails a moment later and when it is stuck past the patience.
+TEST_F(LogServerInASeries, AnAppendUnderWayWhenTheProgramEndsIsStillReported)
+{
+    for (const bool stuck : {false, true}) {
+        SCOPED_TRACE(stuck ? "stuck" : "failing");
+        auto steps = std::make_shared<SeamSteps>();
+        if (stuck)
+            steps->BlockAt("write");
+        else
+            steps->hook = [](const std::string& step, int count) {
+                if (step != "open-append")
+                    return 0;
+                if (count == 1)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                return EIO;
+            };
+        SetLogFileSteps(steps);
+        boxes.clear();
+        Open(101);
+        AnswerRight();
+        QTest::mouseClick(form->BEnde, Qt::LeftButton);
+        QTest::mouseClick(form->BilanzOk, Qt::LeftButton);
+        ASSERT_EQ(LogAppendsUnreported(), 1) << "the append is still under way as the program ends";
+        if (stuck)
+            QTimer::singleShot(50, [&] { ticks += kLogPatienceMs; });
+
+        ReportLogAppendsBeforeEnd();
+        EXPECT_EQ(LogAppendsUnreported(), 0);
+        EXPECT_EQ(WriteMessages(), 1);
+
+        steps->Release();
+        ASSERT_TRUE(QTest::qWaitFor([] { return LogWritersRunning() == 0; }, 10000));
+        SetLogFileSteps({});
+    }
 }
 
 TEST_F(LogServerInASeries, TheProgramEndsWhileAnAppendIsStuck)

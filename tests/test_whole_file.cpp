@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <thread>
 #include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -50,6 +54,44 @@ int SaveInChild(bool asNobody, const std::function<void()>& limit, const QString
 }
 
 } // namespace
+
+// A series record written on its own thread while a table is saved on the window's: each writer is
+// guarded on its own, whichever guard ends first, and a write past a file size limit fails instead
+// of ending the program; the program's handling of the signal is as it was afterwards.
+TEST(WholeFile, TheFileSizeSignalIsHeldOffForEachWriterOnItsOwn)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = QFile::encodeName(dir.filePath("big")).toStdString();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const rlimit small{16, 16};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        std::atomic<int> step{0};
+        std::thread other([&step] {
+            const IgnoreFileSizeSignal guard;
+            step = 1;
+            while (step != 2)
+                std::this_thread::yield();
+        });   // its guard ends first
+        while (step != 1)
+            std::this_thread::yield();
+        bool failed;
+        {
+            const IgnoreFileSizeSignal guard;
+            step = 2;
+            other.join();
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const char bytes[64] = {};
+            failed = ::write(fd, bytes, 16) == 16 && ::write(fd, bytes, sizeof bytes) < 0 && errno == EFBIG;
+            ::close(fd);
+        }
+        struct sigaction now {};
+        ::sigaction(SIGXFSZ, nullptr, &now);
+        ::_exit(failed && now.sa_handler == SIG_DFL ? 0 : 1);
+    }
+    EXPECT_EQ(test::WaitForChild(pid, Hung), 0) << "1000 + a signal: the program was ended by it";
+}
 
 TEST(WholeFile, AFileThatCannotBeReplacedKeepsItsBytes)
 {
