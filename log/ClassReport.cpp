@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -98,10 +99,13 @@ public:
         double height = 0;
         std::vector<QRectF> boxes;
         double x = 0;
+        // Lines break between words, and within a word (a long name) that alone is wider than its cell.
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         for (int c = 0; c < cells.size(); ++c) {
             const double w = shares[size_t(c)] * pages.Width();
             boxes.emplace_back(x + pad, 0, w - 2 * pad, 0);
-            height = std::max(height, p.boundingRect(QRectF(0, 0, w - 2 * pad, 1e6), Qt::TextWordWrap, cells[c]).height());
+            height = std::max(height, p.boundingRect(QRectF(0, 0, w - 2 * pad, 1e6), cells[c], wrap).height());
             x += w;
         }
         height += 2 * pad;
@@ -118,7 +122,8 @@ public:
             box.moveTop(pages.y + pad);
             box.setHeight(height - 2 * pad);
             p.setPen(c == cells.size() - 1 && !isHeader ? colour : QColor(Qt::black));
-            p.drawText(box, int(align[size_t(c)] | Qt::AlignTop) | Qt::TextWordWrap, cells[c]);
+            wrap.setAlignment(align[size_t(c)] | Qt::AlignTop);
+            p.drawText(box, cells[c], wrap);
         }
         pages.y += height;
         p.setPen(QPen(QColor(160, 160, 160), 0.2 * kMm));
@@ -143,7 +148,7 @@ void ClassPage(Pages& pages, const ClassReport& r)
     for (int c = 0; c < int(Column::Count); ++c)
         header << FromAnsi(ColumnTitle(Column(c)));
     const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
-    Table table(pages, header, {0.16, 0.07, 0.12, 0.09, 0.12, 0.12, 0.06, 0.26}, {L, R, R, R, L, R, L, L});
+    Table table(pages, header, {0.15, 0.08, 0.12, 0.09, 0.12, 0.12, 0.06, 0.26}, {L, R, R, R, L, R, L, L});
     for (const ClassRow& row : r.rows) {
         const bool values = row.read && row.readable;
         const bool help = row.hints & (HintUnreadable | HintFalling | HintLow | HintAway);
@@ -245,12 +250,26 @@ void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<Serie
     }();
     p.setFont(small);
     const QFontMetricsF fm(small);
-    const double legendHeight = fm.height() * 1.6;
-    const QRectF plot(area.left() + fm.horizontalAdvance("100 %") + 2 * unit, area.top() + legendHeight + unit,
-                      area.width() - fm.horizontalAdvance("100 %") - 6 * unit,
-                      area.height() - legendHeight - fm.height() * 1.8 - 2 * unit);
+    const double plotLeft = area.left() + fm.horizontalAdvance("100 %") + 2 * unit;
+    const double plotWidth = area.width() - fm.horizontalAdvance("100 %") - 6 * unit;
+    const ChartData data = BuildChart(selected, titles, std::max(4, int(plotWidth / (0.6 * unit))), now);
 
-    const ChartData data = BuildChart(selected, titles, std::max(4, int(plot.width() / (0.6 * unit))), now);
+    // The legend above the plot: one entry per mode line, as many rows as the chart's width needs.
+    const double legendStep = fm.height() * 1.2;
+    std::vector<QPointF> legendAt;   // an entry's left end and its row's top
+    double legendX = plotLeft, legendY = area.top();
+    for (const ModeLine& line : data.lines) {
+        const double width = 4 * unit + fm.horizontalAdvance(FromAnsi(line.title));
+        if (legendX > plotLeft && legendX + width > area.right()) {
+            legendX = plotLeft;
+            legendY += legendStep;
+        }
+        legendAt.emplace_back(legendX, legendY);
+        legendX += 2 * unit + width;
+    }
+    const double legendHeight = legendY - area.top() + fm.height() * 1.6;
+    const QRectF plot(plotLeft, area.top() + legendHeight + unit, plotWidth,
+                      area.height() - legendHeight - fm.height() * 1.8 - 2 * unit);
     // Scale and grid.
     p.setPen(QPen(QColor(200, 200, 200), 0.2 * unit));
     for (int v = 0; v <= 100; v += 20) {
@@ -279,9 +298,9 @@ void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<Serie
         p.restore();
         return;
     }
-    double legendX = plot.left();
     p.setRenderHint(QPainter::Antialiasing);
-    for (const ModeLine& line : data.lines) {
+    for (size_t l = 0; l < data.lines.size(); ++l) {
+        const ModeLine& line = data.lines[l];
         const QColor colour = ReportModeColour(line.colourIndex);
         QPainterPath path;
         for (size_t i = 0; i < line.percent.size(); ++i) {
@@ -299,11 +318,10 @@ void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<Serie
             for (const QPointF& v : line.percent)
                 p.drawEllipse(QPointF(xOf(v.x()), plot.bottom() - plot.height() * v.y() / 100), 0.8 * unit, 0.8 * unit);
         }
-        const QString name = FromAnsi(line.title);
-        p.fillRect(QRectF(legendX, area.top() + fm.height() * 0.3, 3 * unit, fm.height() * 0.6), colour);
+        const QPointF at = legendAt[l];
+        p.fillRect(QRectF(at.x(), at.y() + fm.height() * 0.3, 3 * unit, fm.height() * 0.6), colour);
         p.setPen(Qt::black);
-        p.drawText(QPointF(legendX + 4 * unit, area.top() + fm.ascent()), name);
-        legendX += 6 * unit + fm.horizontalAdvance(name);
+        p.drawText(QPointF(at.x() + 4 * unit, at.y() + fm.ascent()), FromAnsi(line.title));
     }
     p.restore();
 }

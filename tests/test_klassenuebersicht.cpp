@@ -9,8 +9,11 @@
 #include "app/Main.h"
 #include "base/Platform.h"
 #include "log/Ansi.h"
+#include "log/ClassReport.h"
 #include "log/ClassWorkbook.h"
 #include "log/Klassenuebersicht.h"
+#include "log/Progress.h"
+#include "tools/SampleLog.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -19,6 +22,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
@@ -387,6 +391,29 @@ TEST_F(KlassenuebersichtTest, FolderNamesThatAreNoSheetNamesStillGiveAWorkbook)
         names << s.toObject()["name"].toString();
     names.sort();
     EXPECT_EQ(names, QStringList({"Anna", "Be n", "Clara", "David", "Emil", QString::fromUtf8("Klassenübersicht")}));
+}
+
+// A child who practised all seven modes: the legend of the report's chart takes as many rows as the
+// chart's width needs and stays inside the chart; nothing is drawn into the page's margin.
+TEST(ClassReportChart, TheLegendOfAllSevenModesStaysInsideTheChart)
+{
+    const ProgressLog log = ReadProgress(sample::SampleRecords(70));
+    const std::vector<std::string> titles =
+        ClassModeTitles({std::make_shared<const ChildLog>(ChildLog{"Kind", "/k/", true, 0, log.entries})});
+    ASSERT_EQ(titles.size(), 7u);
+    const QRectF area(10, 10, 600, 300);   // 180 mm by 90 mm, as on the page
+    QImage picture(1000, 320, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        PaintProgressChart(p, area, log.entries, titles, QDateTime(QDate(2026, 1, 1), QTime(12, 0)));
+    }
+    int outside = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = int(area.right()) + 2; x < picture.width(); ++x)
+            outside += picture.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_EQ(outside, 0) << "pixels drawn right of the chart";
+    ASSERT_TRUE(picture.copy(area.toRect()).save(ShotPath("report_chart_seven_modes")));
 }
 
 TEST(ClassWorkbook, SheetNamesAreCleanShortAndUnique)
