@@ -343,7 +343,7 @@ void TKlassenuebersicht::ShowClassFolder(const std::string& folder)
     const std::string classPath = folder;
     watcher.setFuture(QtConcurrent::mapped(ReaderPool(), folders, [read, classPath](const std::string& name) {
         // A failure reading one child (memory, a reader's exception) makes only that child's row
-        // "nicht gelesen"; let out, it would cancel the reading of all and come back at the window.
+        // "nicht lesbar"; let out, it would cancel the reading of all and come back at the window.
         try {
             return ChildLogPtr(std::make_shared<const ChildLog>(read(classPath, name)));
         } catch (...) {
