@@ -68,10 +68,26 @@ until_ok() {
   return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
-pids+=($!)
-until_ok 100 test -s "$scratch/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -1 "$scratch/display")
+# A private X server. Xvfb's own choice of a free display (-displayfd) tries the displays of servers
+# that already run, and in doing so removes their sockets from /tmp/.X11-unix: their clients could
+# no longer connect (two of these checks at once under ctest -j). So the number is chosen here, from
+# 60 up, among those without a server's lock; a server that finds its number taken after all ends,
+# and the next number is tried. -displayfd only tells when the server is ready.
+xvfb_ready() { [[ -s $scratch/display ]] || ! kill -0 "$1" 2>/dev/null; }
+for ((n = 60; ; n++)); do
+  ((n < 160)) || fail "no free display for a private X server"
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  rm -f "$scratch/display"
+  Xvfb :$n -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  until_ok 100 xvfb_ready $xvfb_pid
+  if [[ -s $scratch/display ]] && kill -0 $xvfb_pid 2>/dev/null; then
+    pids+=($xvfb_pid)
+    break
+  fi
+  kill $xvfb_pid 2>/dev/null
+done
+export DISPLAY=:$n
 # the program chooses its window system itself, as for a user who chose none
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY SESSION_MANAGER
 export XDG_RUNTIME_DIR=$scratch XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
