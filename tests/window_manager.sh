@@ -44,7 +44,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
-  for f in "$scratch"/qd*.log "$scratch"/wm.log "$scratch"/panel.log; do
+  for f in "$scratch"/qd*.log "$scratch"/wm.log "$scratch"/panel.log "$scratch"/xvfb.log; do
     [[ -s $f ]] && sed "s|^|  $(basename "$f" .log): |" "$f" | tail -20 >&2
   done
   exit 1
@@ -99,18 +99,32 @@ mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$scratch/logs"
 if [[ $wm != none ]]; then
   eval "$(dbus-launch --sh-syntax)"
   pids+=("$DBUS_SESSION_BUS_PID")
-  case $wm in
-    openbox) openbox --sm-disable ;;
-    xfwm4) xfwm4 --compositor=off ;;
-    kwin_x11) kwin_x11 ;;
-    mutter) mutter --x11 --replace ;;
-    icewm) icewm ;;
-  esac >"$scratch/wm.log" 2>&1 &
-  wm_pid=$!
-  pids+=($wm_pid)
-  # a busy machine may take a while (up to a minute) to bring a window manager up
+  start_wm() {
+    case $wm in
+      openbox) openbox --sm-disable ;;
+      xfwm4) xfwm4 --compositor=off ;;
+      kwin_x11) kwin_x11 ;;
+      mutter) mutter --x11 --replace ;;
+      icewm) icewm ;;
+    esac >>"$scratch/wm.log" 2>&1 &
+    wm_pid=$!
+    pids+=($wm_pid)
+  }
+  # A busy machine may take a while (up to a minute) to bring a window manager up. One that ends
+  # at once (with several of these checks at once it was seen not to reach its new X server) is
+  # started again, twice at most.
   wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
-  until_ok 600 wm_up || fail "$wm did not start$(kill -0 $wm_pid 2>/dev/null || echo " (it ended)")"
+  wm_up_or_ended() { wm_up || ! kill -0 "$wm_pid" 2>/dev/null; }
+  for attempt in 1 2 3; do
+    start_wm
+    until_ok 600 wm_up_or_ended
+    wm_up && break
+    kill -0 $wm_pid 2>/dev/null && fail "$wm did not start"
+    echo "$wm ended at its start (attempt $attempt; X server $(kill -0 $xvfb_pid 2>/dev/null && echo running || echo gone)," \
+      "$(xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && echo reachable || echo unreachable)): $(tail -1 "$scratch/wm.log")"
+    ((attempt < 3)) || fail "$wm did not start (it ended)"
+    sleep 1
+  done
   if [[ $panel == xfce4-panel ]]; then
     conf=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
     mkdir -p "$conf"
