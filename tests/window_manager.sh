@@ -68,11 +68,12 @@ until_ok() {
   return 1
 }
 
-# A private X server. Xvfb's own choice of a free display (-displayfd) tries the displays of servers
-# that already run, and in doing so removes their sockets from /tmp/.X11-unix: their clients could
-# no longer connect (two of these checks at once under ctest -j). So the number is chosen here, from
-# 60 up, among those without a server's lock; a server that finds its number taken after all ends,
-# and the next number is tried. -displayfd only tells when the server is ready.
+# A private X server. With several of these checks at once (ctest -j), a window manager was seen
+# now and then not to reach the new server its check had just started, cause unknown. So the
+# display is not left to Xvfb's own search (-displayfd tries the displays of running servers): the
+# number is chosen here, from 60 up, among those without a lock or socket; a server that finds its
+# number taken after all ends without harm, and the next number is tried. -displayfd only tells
+# when the server is ready. (A window manager that ends at its start is started again, below.)
 xvfb_ready() { [[ -s $scratch/display ]] || ! kill -0 "$1" 2>/dev/null; }
 for ((n = 60; ; n++)); do
   ((n < 160)) || fail "no free display for a private X server"
