@@ -3,7 +3,7 @@
 #include "app/Main.h"
 #include "app/NichtDoppelt.h"
 #include "base/ProgramIcon.h"
-#include "charts/TeacherCharts.h"
+#include "teacher/TeacherCharts.h"
 #include "base/Platform.h"
 #include "app/bkg.h"
 #include "exercise/aufgaben.h"

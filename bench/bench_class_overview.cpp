@@ -3,8 +3,8 @@
 // read in parallel, the table filled and drawn once. Also the logs read one after the other on one
 // thread, and the rows made again for another choice of mode (what a change of the choice costs).
 #include "base/Platform.h"
-#include "log/ClassOverview.h"
-#include "log/Klassenuebersicht.h"
+#include "teacher/ClassOverview.h"
+#include "teacher/Klassenuebersicht.h"
 #include "log/PracticeLog.h"
 #include "tools/SampleLog.h"
 

@@ -4,8 +4,8 @@
 // choice, chart data) alone, and the table of all records.
 #include "base/Platform.h"
 #include "log/PracticeLog.h"
-#include "log/Progress.h"
-#include "log/Verlauf.h"
+#include "teacher/Progress.h"
+#include "teacher/Verlauf.h"
 #include "tools/SampleLog.h"
 
 #include <QApplication>

@@ -16,9 +16,10 @@ fail() {
 }
 
 id=org.example.Quindaro
-# The chart plugin's folder as the build installs it (lib, or lib/<multiarch> with the prefix /usr).
+# The folder of the chart plugin and the shared library, as the build installs it (lib, or lib/<multiarch> with the prefix /usr).
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 expected="usr/bin/qd
+usr/${libdir:-lib}/quindaro/libquindaro.so
 usr/${libdir:-lib}/quindaro/quindaro-charts.so
 usr/share/applications/$id.desktop
 usr/share/doc/quindaro/copyright

@@ -6,7 +6,7 @@
 #include "app/Main.h"
 #include "base/Canvas.h"
 #include "log/Logbuch.h"
-#include "log/Verlauf.h"
+#include "teacher/Verlauf.h"
 
 #include <QAccessible>
 #include <QChartView>

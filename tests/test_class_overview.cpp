@@ -6,7 +6,7 @@
 #include "ChildProcess.h"
 #include "ClassFixture.h"
 #include "log/Ansi.h"
-#include "log/ClassOverview.h"
+#include "teacher/ClassOverview.h"
 #include "log/LogFile.h"
 
 #include <QCollator>

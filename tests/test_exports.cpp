@@ -1,9 +1,12 @@
 // The program file exports exactly the four reward and stopwatch functions by name, and nothing
-// else of the program. Read from the dynamic symbol table of the built program file itself.
+// else of the program; and a running program holds one copy of each module: what the shared library
+// defines, neither the program file nor the teacher's plugin defines once more. Read from the symbol
+// tables of the built files themselves.
 #include <elf.h>
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -18,7 +21,8 @@ struct DynSym {
 };
 
 template <class Ehdr, class Shdr, class Sym>
-std::vector<DynSym> ReadDynSyms(const QByteArray& file, int (*bindOf)(unsigned char), int (*typeOf)(unsigned char))
+std::vector<DynSym> ReadSyms(const QByteArray& file, uint32_t table, int (*bindOf)(unsigned char),
+                             int (*typeOf)(unsigned char))
 {
     std::vector<DynSym> out;
     auto at = [&](uint64_t off, uint64_t len) -> const char* {
@@ -31,7 +35,7 @@ std::vector<DynSym> ReadDynSyms(const QByteArray& file, int (*bindOf)(unsigned c
     for (unsigned i = 0; i < eh.e_shnum; ++i) {
         Shdr sh;
         std::memcpy(&sh, at(eh.e_shoff + uint64_t(i) * eh.e_shentsize, sizeof sh), sizeof sh);
-        if (sh.sh_type != SHT_DYNSYM)
+        if (sh.sh_type != table)
             continue;
         Shdr strtab;
         std::memcpy(&strtab, at(eh.e_shoff + uint64_t(sh.sh_link) * eh.e_shentsize, sizeof strtab), sizeof strtab);
@@ -48,7 +52,8 @@ std::vector<DynSym> ReadDynSyms(const QByteArray& file, int (*bindOf)(unsigned c
     return out;
 }
 
-std::vector<DynSym> ReadDynSyms(const QString& path)
+// The symbols of a file's dynamic symbol table (SHT_DYNSYM) or of its full one (SHT_SYMTAB).
+std::vector<DynSym> ReadSyms(const QString& path, uint32_t table = SHT_DYNSYM)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -57,17 +62,17 @@ std::vector<DynSym> ReadDynSyms(const QString& path)
     if (file.size() < EI_NIDENT || std::memcmp(file.constData(), ELFMAG, SELFMAG) != 0)
         throw std::runtime_error("not an ELF file");
     if (file[EI_CLASS] == ELFCLASS64)
-        return ReadDynSyms<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(
-            file, [](unsigned char i) { return int(ELF64_ST_BIND(i)); }, [](unsigned char i) { return int(ELF64_ST_TYPE(i)); });
-    return ReadDynSyms<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(
-        file, [](unsigned char i) { return int(ELF32_ST_BIND(i)); }, [](unsigned char i) { return int(ELF32_ST_TYPE(i)); });
+        return ReadSyms<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(
+            file, table, [](unsigned char i) { return int(ELF64_ST_BIND(i)); }, [](unsigned char i) { return int(ELF64_ST_TYPE(i)); });
+    return ReadSyms<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(
+        file, table, [](unsigned char i) { return int(ELF32_ST_BIND(i)); }, [](unsigned char i) { return int(ELF32_ST_TYPE(i)); });
 }
 
 } // namespace
 
 TEST(Exports, ProgramFileExportsExactlyTheFourFunctions)
 {
-    const std::vector<DynSym> syms = ReadDynSyms(QStringLiteral(QD_PROGRAM));
+    const std::vector<DynSym> syms = ReadSyms(QStringLiteral(QD_PROGRAM));
     std::set<std::string> functions;
     for (const DynSym& s : syms) {
         if (s.defined && s.bind == STB_GLOBAL && s.type == STT_FUNC) {
@@ -81,7 +86,34 @@ TEST(Exports, ProgramFileExportsExactlyTheFourFunctions)
 TEST(Exports, NoOtherSymbolOfTheProgramIsVisible)
 {
     // The program's own C++ code lives in namespace qd; none of it may leak into the export table.
-    for (const DynSym& s : ReadDynSyms(QStringLiteral(QD_PROGRAM)))
+    for (const DynSym& s : ReadSyms(QStringLiteral(QD_PROGRAM)))
         if (s.defined)
             EXPECT_EQ(s.name.find("N2qd"), std::string::npos) << s.name;
+}
+
+// A second copy of a module in the plugin (or the program file) would have statics and classes of
+// its own: a frame tracker or a seam the program set would not be found by the plugin's windows.
+TEST(Exports, TheSharedLibrarysModulesAreDefinedInItAlone)
+{
+    const auto strong = [](const DynSym& s) {
+        return s.defined && s.bind != STB_WEAK && (s.type == STT_FUNC || s.type == STT_OBJECT);
+    };
+    std::set<std::string> library;
+    for (const DynSym& s : ReadSyms(QStringLiteral(QD_LIBRARY)))
+        if (strong(s) && s.bind == STB_GLOBAL)
+            library.insert(s.name);
+    ASSERT_TRUE(std::any_of(library.begin(), library.end(),
+                            [](const std::string& name) { return name.find("12ReadLogLines") != std::string::npos; }))
+        << "the library defines the log's reading";
+    for (const char* file : {QD_PROGRAM, QD_CHARTS_PLUGIN}) {
+        // Local symbols too: a copy hidden by an export list is still a copy.
+        const std::vector<DynSym> syms = ReadSyms(QString::fromUtf8(file), SHT_SYMTAB);
+        ASSERT_FALSE(syms.empty()) << file << " has no symbol table to check";
+        std::vector<std::string> twice;
+        for (const DynSym& s : syms)
+            if (strong(s) && library.count(s.name))
+                twice.push_back(s.name);
+        EXPECT_TRUE(twice.empty()) << file << " defines " << twice.size() << " of the library's symbols, e.g. "
+                                   << (twice.empty() ? "" : twice.front());
+    }
 }

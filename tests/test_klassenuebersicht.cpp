@@ -9,10 +9,10 @@
 #include "app/Main.h"
 #include "base/Platform.h"
 #include "log/Ansi.h"
-#include "log/ClassReport.h"
-#include "log/ClassWorkbook.h"
-#include "log/Klassenuebersicht.h"
-#include "log/Progress.h"
+#include "teacher/ClassReport.h"
+#include "teacher/ClassWorkbook.h"
+#include "teacher/Klassenuebersicht.h"
+#include "teacher/Progress.h"
 #include "tools/SampleLog.h"
 
 #include <QAccessible>

@@ -3,7 +3,7 @@
 // thinning of long lines, the chart in words and the table for spreadsheets byte for byte.
 #include "ProgressFixture.h"
 #include "exercise/SeriesRecord.h"
-#include "log/Progress.h"
+#include "teacher/Progress.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "base/Platform.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
-#include "log/Progress.h"
-#include "log/Verlauf.h"
+#include "teacher/Progress.h"
+#include "teacher/Verlauf.h"
 #include "tools/SampleLog.h"
 
 #include <QChartView>

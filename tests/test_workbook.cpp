@@ -5,8 +5,8 @@
 #include "ReadWorkbook.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
-#include "log/Progress.h"
-#include "log/Workbook.h"
+#include "teacher/Progress.h"
+#include "teacher/Workbook.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -5,8 +5,8 @@
 //   make_sample_exports FOLDER [N]     (FOLDER must exist; N sample series and three more, default 140)
 
 #include "exercise/SeriesRecord.h"
-#include "log/Progress.h"
-#include "log/Workbook.h"
+#include "teacher/Progress.h"
+#include "teacher/Workbook.h"
 #include "tools/SampleLog.h"
 
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "log/Ansi.h"
 #include "log/Logbuch.h"
 #include "log/PracticeLog.h"
-#include "log/Progress.h"
+#include "teacher/Progress.h"
 #include "exercise/SeriesRecord.h"
 
 #include <QApplication>

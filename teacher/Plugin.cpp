@@ -1,6 +1,6 @@
 // The entry of the plugin "quindaro-charts.so": Qt's plugin loader finds this object by the
 // interface's name and hands it to the program.
-#include "charts/ChartWindows.h"
+#include "teacher/ChartWindows.h"
 
 #include <QObject>
 

@@ -1,12 +1,12 @@
 #pragma once
 // TKlassenuebersicht, the class overview: one row per child of the class folder with the numbers of
-// log/ClassOverview.h, a choice of mode, period and order, the child's progress window on Enter or a
+// teacher/ClassOverview.h, a choice of mode, period and order, the child's progress window on Enter or a
 // double-click, and the overview saved as a table or a PDF report. It reads the children's logs in
 // parallel and fills as they arrive (a progress bar and a stop button appear when that takes a
 // while); it never writes into the class folder. Made anew for each showing, modal on its parent.
 
-#include "log/ClassOverview.h"
-#include "log/ClassReport.h"
+#include "teacher/ClassOverview.h"
+#include "teacher/ClassReport.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>

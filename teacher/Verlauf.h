@@ -4,11 +4,11 @@
 // period; the charts saved as a picture (under a heading that says whose log, which exercises and which
 // days it shows) and the chosen records as an Excel workbook or a CSV table. It reads the log through
 // ReadLogLines and never writes it; no file is replaced without a question. What it shows comes from
-// the plain functions of log/Progress.h and log/Workbook.h; the window only turns their results into
+// the plain functions of teacher/Progress.h and teacher/Workbook.h; the window only turns their results into
 // widgets. Made anew for each showing, modal on its parent.
 
 #include "base/WholeFile.h"
-#include "log/Progress.h"
+#include "teacher/Progress.h"
 
 #include <QDialog>
 #include <string>

@@ -1,7 +1,7 @@
-#include "charts/ChartWindows.h"
+#include "teacher/ChartWindows.h"
 
-#include "log/Klassenuebersicht.h"
-#include "log/Verlauf.h"
+#include "teacher/Klassenuebersicht.h"
+#include "teacher/Verlauf.h"
 
 namespace qd {
 

@@ -2,7 +2,7 @@
 // ChartWindows: the teacher's chart windows behind the plugin's interface, each made anew for its
 // showing. The plugin hands out one of these; tests use it directly.
 
-#include "charts/TeacherCharts.h"
+#include "teacher/TeacherCharts.h"
 
 namespace qd {
 

@@ -3,7 +3,8 @@
 // "quindaro-charts.so": they need Qt Charts and its OpenGL libraries, which a child's practice never
 // uses, so the program loads them only when a teacher first opens such a window, not at every start.
 // The program reaches them only through the interface below; the plugin holds the windows and the
-// plain functions they use.
+// plain functions only they use, and takes the practice log and the rest from the library it shares
+// with the program file (libquindaro.so).
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 // drawn with a plain painter so that it needs no chart library. Builds bytes only; saving them is the
 // caller's.
 
-#include "log/ClassOverview.h"
+#include "teacher/ClassOverview.h"
 
 #include <QByteArray>
 #include <QDateTime>

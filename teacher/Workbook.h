@@ -7,7 +7,7 @@
 // Texts here are UTF-8. The workbooks of the progress window are put together by
 // AddProgressSheets; other exports reuse the Workbook with their own sheets.
 
-#include "log/Progress.h"
+#include "teacher/Progress.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "log/Workbook.h"
+#include "teacher/Workbook.h"
 
 #include "base/WholeFile.h"
 #include "log/Ansi.h"

@@ -1,4 +1,4 @@
-#include "log/Progress.h"
+#include "teacher/Progress.h"
 
 #include "log/Ansi.h"
 

@@ -1,12 +1,12 @@
-#include "log/Klassenuebersicht.h"
+#include "teacher/Klassenuebersicht.h"
 
 #include "base/Platform.h"
 #include "base/ProgramIcon.h"
 #include "base/WholeFile.h"
 #include "log/Ansi.h"
-#include "log/ClassReport.h"
-#include "log/ClassWorkbook.h"
-#include "log/Verlauf.h"
+#include "teacher/ClassReport.h"
+#include "teacher/ClassWorkbook.h"
+#include "teacher/Verlauf.h"
 
 #include <QCheckBox>
 #include <QCollator>

@@ -1,4 +1,4 @@
-#include "log/ClassReport.h"
+#include "teacher/ClassReport.h"
 
 #include "log/Ansi.h"
 

@@ -1,4 +1,4 @@
-#include "log/Verlauf.h"
+#include "teacher/Verlauf.h"
 
 #include "base/WindowFrame.h"
 #include "base/Platform.h"
@@ -7,7 +7,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/PracticeLog.h"
-#include "log/Workbook.h"
+#include "teacher/Workbook.h"
 
 #include <QAccessibleWidget>
 #include <QBuffer>

@@ -6,7 +6,7 @@
 // Plain functions, safe to call from several threads at once; nothing here draws or shows anything
 // (the window TKlassenuebersicht does that). Names and titles are Windows-1252.
 
-#include "log/Progress.h"
+#include "teacher/Progress.h"
 
 #include <QDateTime>
 #include <memory>

@@ -4,7 +4,7 @@
 // grouped by mode and in time order within a mode, and a chart of the percentage right over time,
 // one line per mode. Builds the file's bytes; saving them is the caller's.
 
-#include "log/ClassReport.h"
+#include "teacher/ClassReport.h"
 
 #include <QByteArray>
 #include <string>

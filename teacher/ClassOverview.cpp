@@ -1,4 +1,4 @@
-#include "log/ClassOverview.h"
+#include "teacher/ClassOverview.h"
 
 #include "log/Ansi.h"
 #include "log/Logbuch.h"

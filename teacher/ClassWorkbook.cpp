@@ -1,7 +1,7 @@
-#include "log/ClassWorkbook.h"
+#include "teacher/ClassWorkbook.h"
 
 #include "log/Ansi.h"
-#include "log/Workbook.h"
+#include "teacher/Workbook.h"
 
 #include <QString>
 #include <set>

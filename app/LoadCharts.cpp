@@ -1,4 +1,4 @@
-#include "charts/TeacherCharts.h"
+#include "teacher/TeacherCharts.h"
 
 #include "base/Platform.h"
 
