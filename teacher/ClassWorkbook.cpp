@@ -11,23 +11,6 @@ namespace {
 
 std::string Utf8(const std::string& ansi) { return FromAnsi(ansi).toUtf8().toStdString(); }
 
-// At most `length` characters of a cleaned name, without what a sheet name may not begin or end with:
-// an apostrophe (libxlsxwriter refuses the sheet, and the whole workbook with it) or a space.
-QString Fit(const QString& clean, int length)
-{
-    QString s = clean.left(length);
-    for (;;) {
-        const QString before = s;
-        s = s.trimmed();
-        while (s.startsWith('\''))
-            s.remove(0, 1);
-        while (s.endsWith('\''))
-            s.chop(1);
-        if (s == before)
-            return s;
-    }
-}
-
 } // namespace
 
 std::vector<std::string> SheetNames(const std::vector<std::string>& names)
@@ -35,23 +18,16 @@ std::vector<std::string> SheetNames(const std::vector<std::string>& names)
     std::vector<std::string> out;
     std::set<QString> taken;
     for (const std::string& name : names) {
-        QString clean = FromAnsi(name);
-        for (const QChar c : QStringLiteral("[]:*?/\\"))
-            clean.remove(c);
-        // A control character (a folder name may hold one) would make the workbook's XML invalid.
-        for (QChar& c : clean)
-            if (c.category() == QChar::Other_Control)
-                c = ' ';
-        clean = Fit(clean, int(clean.size()));
-        if (clean.isEmpty())
+        std::string clean = xlsx::SheetName(Utf8(name));
+        if (clean.empty())
             clean = "Kind";
-        QString unique = Fit(clean, 31);
-        for (int n = 2; taken.count(unique.toCaseFolded()); ++n) {
-            const QString suffix = QString(" (%1)").arg(n);
-            unique = Fit(clean, 31 - int(suffix.size())) + suffix;
+        std::string unique = clean;
+        for (int n = 2; taken.count(QString::fromUtf8(unique).toCaseFolded()); ++n) {
+            const std::string suffix = " (" + std::to_string(n) + ")";
+            unique = xlsx::SheetName(clean, xlsx::kMaxSheetName - int(suffix.size())) + suffix;
         }
-        taken.insert(unique.toCaseFolded());
-        out.push_back(unique.toUtf8().toStdString());
+        taken.insert(QString::fromUtf8(unique).toCaseFolded());
+        out.push_back(unique);
     }
     return out;
 }

@@ -4,6 +4,7 @@
 #include "log/Ansi.h"
 
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@ namespace {
 
 constexpr qint64 kSerialEpochDay = 2415019;   // the Julian day of 30.12.1899, the spreadsheet's day 0
 constexpr int kMaxRows = 1048575;             // below the header row
-constexpr int kMaxSheetName = 31;
 
 const char* NumberFormat(Kind kind)
 {
@@ -55,24 +55,6 @@ size_t ShownWidth(const Value& v, Kind kind)
     if (std::holds_alternative<QDateTime>(v))
         return 16;
     return 0;
-}
-
-std::string SheetName(std::string name)
-{
-    std::string out;
-    for (char c : name)
-        if (std::string_view("[]:*?/\\").find(c) == std::string_view::npos)
-            out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? ' ' : c;   // no control character in XML
-    // Cut at a character's start, so that no UTF-8 sequence is torn.
-    size_t count = 0, i = 0;
-    for (; i < out.size(); ++i)
-        if ((out[i] & 0xC0) != 0x80 && count++ == kMaxSheetName)
-            break;
-    out.resize(i);
-    // libxlsxwriter refuses a sheet name that begins or ends with an apostrophe.
-    const size_t first = out.find_first_not_of("' "), last = out.find_last_not_of("' ");
-    out = first == std::string::npos ? std::string() : out.substr(first, last - first + 1);
-    return out.empty() ? std::string("Tabelle") : out;
 }
 
 // Builds the file with libxlsxwriter; every call's error ends the build.
@@ -175,9 +157,44 @@ double SerialOf(const QDate& date) { return double(date.toJulianDay() - kSerialE
 double SerialOf(const QTime& time) { return time.msecsSinceStartOfDay() / 86400000.0; }
 double SerialOf(const QDateTime& moment) { return SerialOf(moment.date()) + SerialOf(moment.time()); }
 
+namespace {
+
+// At most `length` characters of a cleaned name, without what a sheet name may not begin or end with:
+// an apostrophe (libxlsxwriter refuses the sheet, and the whole workbook with it) or a space.
+QString Fit(const QString& clean, qsizetype length)
+{
+    QString s = clean.left(length);
+    for (;;) {
+        const QString before = s;
+        s = s.trimmed();
+        while (s.startsWith('\''))
+            s.remove(0, 1);
+        while (s.endsWith('\''))
+            s.chop(1);
+        if (s == before)
+            return s;
+    }
+}
+
+} // namespace
+
+std::string SheetName(const std::string& name, int length)
+{
+    QString clean = QString::fromUtf8(name);
+    for (const QChar c : QStringLiteral("[]:*?/\\"))
+        clean.remove(c);
+    // A control character (a folder name may hold one) would make the workbook's XML invalid.
+    for (QChar& c : clean)
+        if (c.category() == QChar::Other_Control)
+            c = ' ';
+    // Trimmed before the cut, so that blanks in front do not take the room of the name's end.
+    return Fit(Fit(clean, clean.size()), std::min(length, kMaxSheetName)).toUtf8().toStdString();
+}
+
 int Workbook::AddSheet(const std::string& name, const std::vector<Column>& columns)
 {
-    sheets.push_back({SheetName(name), columns, {}});
+    const std::string fit = SheetName(name);
+    sheets.push_back({fit.empty() ? std::string("Tabelle") : fit, columns, {}});
     return int(sheets.size()) - 1;
 }
 

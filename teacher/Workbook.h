@@ -69,10 +69,19 @@ double SerialOf(const QDate& date);
 double SerialOf(const QTime& time);
 double SerialOf(const QDateTime& moment);
 
+// The most characters a spreadsheet allows in a sheet's name.
+inline constexpr int kMaxSheetName = 31;
+
+// A name (UTF-8) as a sheet may bear it: without the characters spreadsheets forbid ([]:*?/\),
+// control characters as blanks, at most `length` characters (and never more than kMaxSheetName), not
+// beginning or ending with an apostrophe (libxlsxwriter refuses such a sheet, and the whole workbook
+// with it) or a blank. Empty when nothing is left. The one rule for every workbook's sheet names.
+std::string SheetName(const std::string& name, int length = kMaxSheetName);
+
 class Workbook {
 public:
-    // Adds a sheet holding a table under the header row; its index, 0 for the first. Sheet names are
-    // shortened to the 31 characters spreadsheets allow and lose the characters they forbid.
+    // Adds a sheet holding a table under the header row; its index, 0 for the first. The name goes
+    // through SheetName; one that leaves nothing is "Tabelle".
     int AddSheet(const std::string& name, const std::vector<Column>& columns);
     // Appends a row to a sheet's table; missing cells at the end stay empty. Its row number (1 for
     // the first row below the header).

@@ -160,6 +160,23 @@ TEST(Workbook, OpenpyxlReadsEveryCellWithItsTypeTheFrozenHeaderTheOverviewAndThe
     EXPECT_EQ(firstRow - 1, points.size());
 }
 
+// The one rule for sheet names of every workbook (the progress window's and the class workbook's).
+TEST(Workbook, SheetNameRule)
+{
+    const struct { std::string name; int length; std::string sheet; } cases[] = {
+        {"Klasse 5/b: [Winkel]?", 31, "Klasse 5b Winkel"},
+        {"  '" + std::string(31, 'x') + "'  ", 31, std::string(31, 'x')},   // blanks in front take no room
+        {std::string(30, 'y') + "'z", 31, std::string(30, 'y')},             // the cut leaves an apostrophe at the end
+        {"A\x01" "B\x7F", 31, "A B"},                                         // no control character in the XML
+        {std::string(30, 'x') + "\xC3\x9C" "z", 31, std::string(30, 'x') + "\xC3\x9C"},   // no UTF-8 sequence torn
+        {std::string(40, 'y'), 27, std::string(27, 'y')},
+        {std::string(40, 'y'), 99, std::string(31, 'y')},
+        {"[]*' ", 31, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(xlsx::SheetName(c.name, c.length), c.sheet) << c.name;
+}
+
 TEST(Workbook, SheetNamesKeepToWhatSpreadsheetsAllowAndAnEmptySelectionStillGivesTheHeaders)
 {
     QTemporaryDir dir;
