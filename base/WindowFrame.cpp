@@ -10,6 +10,12 @@
 namespace qd {
 namespace {
 
+std::function<QMargins(const QWindow&)>& FrameSource()
+{
+    static std::function<QMargins(const QWindow&)> source;
+    return source;
+}
+
 // Lives as a child of the window it watches. The frame is read whenever the window is exposed, and
 // when asked for while it is: a reparenting window manager puts a window into its frame before it
 // lets it be seen.
@@ -73,7 +79,7 @@ private:
 
     void Look()   // the window is on the screen
     {
-        const QMargins frame = handle->frameMargins();
+        const QMargins frame = FrameSource() ? FrameSource()(*handle) : handle->frameMargins();
         if (seen != frame) {
             seen = frame;
             if (changed)
@@ -123,6 +129,8 @@ FrameTracker* TrackerOf(const QWidget* window)
 }
 
 } // namespace
+
+void SetFrameSource(std::function<QMargins(const QWindow&)> source) { FrameSource() = std::move(source); }
 
 void TrackFrame(QWidget* window, std::function<void()> changed)
 {

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QWidget;
+class QWindow;
 
 namespace qd {
 
@@ -46,6 +47,11 @@ QMargins ExpectedFrame(const QWidget* window, const QWidget* like);
 // The screen position of the window's outer top-left corner, frame included (for a window never
 // seen framed, as far as the toolkit knows it).
 QPoint FramePosition(const QWidget* window);
+
+// Where frames are read from: the window system's report for a window on the screen. A test gives
+// frames of its own (an empty function: the window system's again); the program's windows and the
+// teacher's windows read them alike.
+void SetFrameSource(std::function<QMargins(const QWindow&)> source);
 
 // Puts the window's outer top-left corner at the point, whether the window is shown or hidden.
 // A window never seen framed is handed to the toolkit, which asks the window manager to put the

@@ -3,14 +3,19 @@
 // tree through QD_CHARTS_PROGRAM_FOLDER), and a missing or damaged plugin gives a message box, not a
 // crash. The windows themselves are tested through ChartWindows and TVerlauf, linked directly.
 #include "base/Platform.h"
-#include "charts/ChartWindows.h"
-#include "charts/TeacherCharts.h"
+#include "base/WindowFrame.h"
+#include "teacher/ChartWindows.h"
+#include "teacher/TeacherCharts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace qd;
 
@@ -66,4 +71,55 @@ TEST(TeacherCharts, AMissingOrDamagedPluginGivesAGermanBoxAndNoWindow)
                 << c.what << ": names where it looked";
         EXPECT_TRUE(boxes[0].text.contains(c.reason)) << c.what;
     }
+}
+
+namespace {
+
+// Notes the size a window of that name has when it is first shown, and closes it then.
+class FirstShowing : public QObject {
+public:
+    explicit FirstShowing(const char* name) : name(name) { qApp->installEventFilter(this); }
+    std::optional<QSize> size;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->isWindow() && event->type() == QEvent::Show && w->objectName() == name && !size) {
+            size = w->size();
+            QTimer::singleShot(0, w, &QWidget::close);
+        }
+        return false;
+    }
+
+private:
+    QString name;
+};
+
+} // namespace
+
+// The progress window the program opens through the plugin is sized from the first by the frame the
+// program has seen on the window it is opened from, before the window manager has framed it: program
+// and plugin share one frame tracker and its seam. (A plugin with its own copy of the tracker found
+// no frame on the program's window, came up too tall and jumped once framed.)
+TEST(TeacherCharts, TheProgressWindowFromThePluginTakesTheFrameTheProgramSaw)
+{
+    const QMargins frame(0, 24, 0, 3);   // a caption bar and a border: 27 px, as the layout was made for
+    SetFrameSource([&](const QWindow&) { return frame; });
+    QWidget title;
+    title.resize(608, 420);
+    TrackFrame(&title);
+    title.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&title));
+    ASSERT_EQ(SeenFrame(&title), frame);
+
+    TeacherCharts* charts = LoadTeacherCharts(TeacherChartsFolders(QFileInfo(QD_PROGRAM).absolutePath()), "Der Verlauf");
+    ASSERT_NE(charts, nullptr);
+    QTemporaryDir folder;   // no log yet: the window shows an empty chart
+    ASSERT_TRUE(folder.isValid());
+    FirstShowing verlauf("Verlauf");
+    charts->ShowProgress(&title, QFile::encodeName(folder.path()).toStdString() + "/", "qd.log");
+    SetFrameSource({});
+    ASSERT_TRUE(verlauf.size.has_value()) << "the progress window was not shown";
+    EXPECT_EQ(*verlauf.size, QSize(740, 520 - 27)) << "the designed outer size 740 x 520 inside the frame";
 }
