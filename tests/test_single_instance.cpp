@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -103,6 +104,8 @@ TEST_F(SingleInstance, CopyInAnotherFolderRunsAndKilledHolderLeavesNoLock)
     const QString copy = runtime.filePath("elsewhere/qd");
     ASSERT_TRUE(QDir().mkpath(runtime.filePath("elsewhere")));
     ASSERT_TRUE(QFile::copy(program, copy));
+    // The program file finds its library beside it (as in the build folder).
+    ASSERT_TRUE(QFile::copy(QD_LIBRARY, runtime.filePath("elsewhere/" + QFileInfo(QD_LIBRARY).fileName())));
 
     auto first = Start(program);
     ASSERT_TRUE(WaitLocked(LockOf(program)));
