@@ -223,7 +223,7 @@ struct Fault {
     std::function<void(LogFaults&)> make;   // lays out the folder <root>/log/
     int expected;
     // What may differ afterwards in the folder (besides nothing): the log file's new state.
-    enum { Unchanged, Appended, LostReadOnly } after;
+    enum { Unchanged, Appended } after;
     std::function<void()> inChild;          // a limit the child sets on itself
 };
 
@@ -280,7 +280,7 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
              Write(log(t) + "/qd.log", "07.12.26 17:05:41 plain\r\n", 0444);
              Write(log(t) + "/Oldqd.log", "06.12.26 an earlier old log\r\n", 0444);
          },
-         Error, Fault::LostReadOnly, {}},
+         Error, Fault::Unchanged, {}},
         {"log replaced by a folder", false,
          [&](LogFaults& t) {
              Folder(log(t), 0755);
@@ -336,8 +336,6 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
         const std::string logName = "./log/qd.log";
         if (f.after == Fault::Appended)
             expected[logName].bytes += ScrambleLogText(kRecord) + "\r\n";
-        if (f.after == Fault::LostReadOnly)
-            expected[logName].mode |= S_IWUSR;
         const Snapshot after = TakeSnapshot(root);
         EXPECT_EQ(after, expected) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
         EXPECT_EQ(TakeSnapshot(other), beforeElsewhere) << "nothing outside the log folder changes";

@@ -120,7 +120,7 @@ TEST_F(LogServerSteps, EachStepThatFailsOrMeetsAnotherMachineEndsAsDesigned)
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int) { return step == "open-append" ? EACCES : 0; };
          },
-         NotWritten, kEarlier, 0644},
+         NotWritten, kEarlier, 0444},
         {"connection lost before the folder could be looked at",
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int) { return step == "look" ? ENOTCONN : 0; };
@@ -135,7 +135,7 @@ TEST_F(LogServerSteps, EachStepThatFailsOrMeetsAnotherMachineEndsAsDesigned)
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int) { return step == "read" ? EIO : 0; };
          },
-         NotWritten, kEarlier, 0644},
+         NotWritten, kEarlier, 0444},
         {"connection lost at the write",
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int) { return step == "write" ? EIO : 0; };
