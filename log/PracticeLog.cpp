@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <iterator>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -120,7 +121,9 @@ std::string ScrambleLogText(const std::string& text)
 
 namespace {
 
-// One append under the folder lock, as a sequence of file steps. Each step that can meet another
+// One append under the folder lock, as named steps that Attempt() runs in their order. A step returns
+// true to go on; a step that ends the attempt says how (GiveUp, Again, OldNameTaken) and returns
+// false. However an attempt ends, it leaves through Leave(). Each step that can meet another
 // machine's work in between says whether the whole attempt is worth another try.
 class Appender {
 public:
@@ -139,22 +142,136 @@ public:
 private:
     enum class FirstLine { Plain, Scrambled, Vanished, Unreadable };
 
+    // The steps, in their order.
+    void Begin();
+    bool LookAtTheFile();
+    bool TakeOffReadOnly();
+    bool CheckTheFormat();
+    bool MoveAside();
+    bool OpenForAppending();
+    bool RepairTheLineEnd();
+    bool WriteTheLine();
+    bool CheckTheLine();
+    void SetReadOnly();
+    Try Leave();
+
+    // How a step ends the attempt; each returns false, for the step to return.
+    bool GiveUp();
+    bool Again();
+    bool OldNameTaken();
+
     bool Abandoned() const { return abandoned_ && abandoned_->load(); }
+    void Remember(const struct stat& st);
     FirstLine ReadFirstLine();
+    bool OpenRefused(int error);
     bool WriteAll(int fd, const std::string& bytes);
     bool Synced(int fd);
     bool LineIsWhole(off_t end, const std::string& bytes);
-    void TakeBack(int fd, off_t formerLength, size_t written);
+    void TakeBack();
     void MakeReadOnly(int fd, mode_t mode);
-    Try GiveUp(bool putBackMode);
+    void PutBackReadOnly();
+    int Out() const { return out_->get(); }
 
     LogFileSteps& fs_;
     const std::string path_, oldPath_, line_;
     const std::atomic<bool>* abandoned_;
+
+    // The file as this append first looked at it, kept across attempts.
+    struct Sight {
+        dev_t dev;
+        ino_t ino;
+        mode_t mode;
+    };
+    std::optional<Sight> sight_;
+    mode_t remembered_ = 0;   // the file's own permission bits, from before this append
+
+    // What the current attempt has done: Begin() clears it, Leave() goes by it.
+    Try next_ = Try::Done;
+    bool found_ = false;          // the log was there at the look
+    bool exists_ = false;         // ... and still is, to be appended to (not moved aside)
     bool madeWritable_ = false;   // this attempt took the read-only state off
-    mode_t remembered_ = 0;       // the file's permission bits before
     bool created_ = false;        // this attempt made the file
+    std::optional<Fd> out_;       // the handle appended through
+    bool outIsLog_ = false;       // ... and it is a regular file
+    off_t formerLength_ = 0;
+    std::string bytes_;           // the line, after the line end that a last line cut off lacks
 };
+
+Appender::Try Appender::Attempt()
+{
+    Begin();
+    if (LookAtTheFile()
+        && TakeOffReadOnly()
+        && CheckTheFormat()
+        && OpenForAppending()
+        && RepairTheLineEnd()
+        && WriteTheLine()
+        && CheckTheLine())
+        SetReadOnly();
+    return Leave();
+}
+
+void Appender::Begin()
+{
+    next_ = Try::Done;
+    found_ = exists_ = madeWritable_ = created_ = outIsLog_ = false;
+    out_.reset();
+    formerLength_ = 0;
+    bytes_.clear();
+}
+
+// Only a regular file of that name is the log. A folder, a FIFO (whose opening would wait for a
+// writer for ever) or a symbolic link (which would have the record written, and the read-only
+// state set, wherever it points: another user's file, or a new file anywhere) cannot be opened
+// as the log.
+bool Appender::LookAtTheFile()
+{
+    struct stat st;
+    if (fs_.Lstat(path_, &st) != 0) {
+        if (errno != ENOENT)
+            return GiveUp();   // the folder cannot be reached
+        return true;           // the first append makes the log
+    }
+    if (!S_ISREG(st.st_mode))
+        return GiveUp();
+    found_ = exists_ = true;
+    Remember(st);
+    return true;
+}
+
+// A file that an earlier attempt of this append already looked at keeps the bits it had then: that
+// attempt took its read-only state off, and putting it back may have failed (a server refusing), so
+// write bits met now need not be the file's own.
+void Appender::Remember(const struct stat& st)
+{
+    if (!sight_ || sight_->dev != st.st_dev || sight_->ino != st.st_ino)
+        sight_ = Sight{st.st_dev, st.st_ino, mode_t(st.st_mode & 07777)};
+    remembered_ = sight_->mode;
+}
+
+bool Appender::TakeOffReadOnly()
+{
+    if (found_ && !(remembered_ & S_IWUSR))
+        madeWritable_ = fs_.Chmod(path_, remembered_ | S_IWUSR) == 0;   // a failure shows when opening
+    return true;
+}
+
+bool Appender::CheckTheFormat()
+{
+    if (!exists_)
+        return true;
+    switch (ReadFirstLine()) {
+    case FirstLine::Vanished:
+        return Again();
+    case FirstLine::Unreadable:
+        return GiveUp();
+    case FirstLine::Plain:
+        return MoveAside();
+    case FirstLine::Scrambled:
+        break;
+    }
+    return true;
+}
 
 // The old plain format begins with its date "dd.mm.yy"; a line shorter than three characters counts
 // as scrambled.
@@ -181,6 +298,82 @@ Appender::FirstLine Appender::ReadFirstLine()
     return first[2] == '.' ? FirstLine::Plain : FirstLine::Scrambled;
 }
 
+bool Appender::MoveAside()
+{
+    if (Abandoned())
+        return GiveUp();
+    if (fs_.RenameNoReplace(path_, oldPath_) != 0) {
+        if (errno == ENOENT)
+            return Again();
+        if (errno != EEXIST)
+            return GiveUp();
+        return OldNameTaken();
+    }
+    // The read-only state taken off went aside with the old log, which is not appended to again; the
+    // new log in its place gets the old one's bits once the record is in.
+    exists_ = madeWritable_ = false;
+    return true;
+}
+
+bool Appender::OpenForAppending()
+{
+    if (Abandoned())
+        return GiveUp();
+    // Read access too, for the look at the last byte.
+    const int fd = fs_.Open(path_, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
+                                       | (exists_ ? 0 : O_CREAT | O_EXCL),
+                            0666);
+    const int error = errno;
+    out_.emplace(fs_, fd);
+    if (fd < 0)
+        return OpenRefused(error);
+    created_ = !exists_;
+    struct stat st;
+    if (fs_.Fstat(Out(), &st) != 0 || !S_ISREG(st.st_mode))
+        return GiveUp();
+    outIsLog_ = true;
+    formerLength_ = st.st_size;
+    if (!found_)
+        remembered_ = st.st_mode & 07777;
+    return true;
+}
+
+bool Appender::OpenRefused(int error)
+{
+    if (exists_ && error == ENOENT)
+        return Again();   // moved away between the steps
+    if (!exists_ && error == EEXIST)
+        return Again();   // made by another copy between the steps
+    if (exists_ && (error == EACCES || error == EPERM) && (madeWritable_ || (remembered_ & S_IWUSR)))
+        return Again();   // set read-only again by another machine after this copy's chmod
+    return GiveUp();
+}
+
+// A last line cut off by a crash gets its line end, so that the record stands on its own line.
+bool Appender::RepairTheLineEnd()
+{
+    if (formerLength_ > 0) {
+        char last = '\n';
+        if (fs_.Pread(Out(), &last, 1, formerLength_ - 1) == 1)
+            bytes_ = last == '\r' ? "\n" : last == '\n' ? "" : "\r\n";
+    }
+    bytes_ += line_;
+    return true;
+}
+
+bool Appender::WriteTheLine()
+{
+    if (Abandoned()) {
+        if (created_)
+            fs_.Unlink(path_);
+        return GiveUp();
+    }
+    if (WriteAll(Out(), bytes_))
+        return true;
+    TakeBack();
+    return GiveUp();
+}
+
 bool Appender::WriteAll(int fd, const std::string& bytes)
 {
     size_t done = 0;
@@ -193,6 +386,16 @@ bool Appender::WriteAll(int fd, const std::string& bytes)
         done += size_t(n);
     }
     return true;
+}
+
+bool Appender::CheckTheLine()
+{
+    const off_t position = fs_.Position(Out());
+    const off_t end = position > 0 ? position : formerLength_ + off_t(bytes_.size());
+    if (Synced(Out()) || LineIsWhole(end, bytes_))
+        return true;
+    TakeBack();
+    return GiveUp();
 }
 
 bool Appender::Synced(int fd)
@@ -225,17 +428,22 @@ bool Appender::LineIsWhole(off_t end, const std::string& bytes)
 }
 
 // Whole or not at all: the file goes back to what it was, as far as that is still safe. A file that
-// grew beyond this append's bytes meanwhile (another machine appended) is not cut.
-void Appender::TakeBack(int fd, off_t formerLength, size_t written)
+// grew beyond this append's bytes meanwhile (another machine appended) is not cut. Its read-only
+// state goes back on the way out.
+void Appender::TakeBack()
 {
     struct stat st;
-    if (fs_.Fstat(fd, &st) == 0 && st.st_size >= formerLength && st.st_size <= formerLength + off_t(written)
-        && fs_.Ftruncate(fd, formerLength) == 0)
-        fs_.Fsync(fd);
-    if (created_ && formerLength == 0)
+    if (fs_.Fstat(Out(), &st) == 0 && st.st_size >= formerLength_
+        && st.st_size <= formerLength_ + off_t(bytes_.size()) && fs_.Ftruncate(Out(), formerLength_) == 0)
+        fs_.Fsync(Out());
+    if (created_ && formerLength_ == 0)
         fs_.Unlink(path_);
-    else
-        fs_.Fchmod(fd, remembered_);
+}
+
+void Appender::SetReadOnly()
+{
+    MakeReadOnly(Out(), remembered_ & ~kWriteBits);
+    result.kind = LogAppendResult::Written;
 }
 
 // Read-only again whenever the file system lets it: through the handle, or, when the handle died
@@ -251,108 +459,49 @@ void Appender::MakeReadOnly(int fd, mode_t mode)
     }
 }
 
-Appender::Try Appender::GiveUp(bool putBackMode)
+// The one way out of an attempt, whichever step ended it. The log is read-only between appends: a
+// read-only state that this attempt took off goes back unless the record got in (SetReadOnly has
+// seen to it then), also before another attempt, which must not meet the write bits as the file's own.
+Appender::Try Appender::Leave()
 {
-    if (putBackMode && madeWritable_)
-        fs_.Chmod(path_, remembered_);
-    result.kind = LogAppendResult::NotWritten;
-    return Try::Done;
+    if (madeWritable_ && result.kind != LogAppendResult::Written)
+        PutBackReadOnly();
+    out_.reset();
+    return next_;
 }
 
-Appender::Try Appender::Attempt()
+// Through the handle where the attempt holds the log open; else, or when the handle died with the
+// connection, by the name, but only while the name is still the file that this attempt made
+// writable: a folder, FIFO or link that took its place in between is not the log's to change.
+void Appender::PutBackReadOnly()
 {
-    madeWritable_ = created_ = false;
-    // Only a regular file of that name is the log. A folder, a FIFO (whose opening would wait for a
-    // writer for ever) or a symbolic link (which would have the record written, and the read-only
-    // state set, wherever it points: another user's file, or a new file anywhere) cannot be opened
-    // as the log.
+    if (outIsLog_ && fs_.Fchmod(Out(), remembered_) == 0)
+        return;
     struct stat st;
-    bool exists = fs_.Lstat(path_, &st) == 0;
-    if (!exists && errno != ENOENT)
-        return GiveUp(false);   // the folder cannot be reached
-    if (exists && !S_ISREG(st.st_mode))
-        return GiveUp(false);
-    bool haveMode = false;
-    if (exists) {
-        remembered_ = st.st_mode & 07777;
-        haveMode = true;
-        if (!(remembered_ & S_IWUSR))
-            madeWritable_ = fs_.Chmod(path_, remembered_ | S_IWUSR) == 0;   // a failure shows when opening
-        switch (ReadFirstLine()) {
-        case FirstLine::Vanished:
-            return Try::Again;
-        case FirstLine::Unreadable:
-            return GiveUp(false);
-        case FirstLine::Scrambled:
-            break;
-        case FirstLine::Plain:
-            if (Abandoned())
-                return GiveUp(true);
-            if (fs_.RenameNoReplace(path_, oldPath_) != 0) {
-                if (errno == ENOENT)
-                    return Try::Again;
-                if (errno != EEXIST)
-                    return GiveUp(false);
-                result = {LogAppendResult::Failed, EEXIST, oldPath_};
-                return Try::Done;
-            }
-            exists = false;
-            break;
-        }
-    }
-    if (Abandoned())
-        return GiveUp(true);
+    if (fs_.Lstat(path_, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == sight_->dev
+        && st.st_ino == sight_->ino)
+        fs_.Chmod(path_, remembered_);
+}
 
-    // Read access too, for the look at the last byte.
-    Fd out(fs_, fs_.Open(path_, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
-                                    | (exists ? 0 : O_CREAT | O_EXCL),
-                         0666));
-    if (out.get() < 0) {
-        const int error = errno;
-        if (exists && error == ENOENT)
-            return Try::Again;   // moved away between the steps
-        if (!exists && error == EEXIST)
-            return Try::Again;   // made by another copy between the steps
-        if (exists && (error == EACCES || error == EPERM) && (madeWritable_ || (remembered_ & S_IWUSR)))
-            return Try::Again;   // set read-only again by another machine after this copy's chmod
-        return GiveUp(false);
-    }
-    created_ = !exists;
-    if (fs_.Fstat(out.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return GiveUp(false);
-    const off_t formerLength = st.st_size;
-    if (!haveMode)
-        remembered_ = st.st_mode & 07777;
+bool Appender::GiveUp()
+{
+    result.kind = LogAppendResult::NotWritten;
+    next_ = Try::Done;
+    return false;
+}
 
-    // A last line cut off by a crash gets its line end, so that the record stands on its own line.
-    std::string bytes;
-    if (formerLength > 0) {
-        char last = '\n';
-        if (fs_.Pread(out.get(), &last, 1, formerLength - 1) == 1)
-            bytes = last == '\r' ? "\n" : last == '\n' ? "" : "\r\n";
-    }
-    bytes += line_;
+bool Appender::Again()
+{
+    next_ = Try::Again;
+    return false;
+}
 
-    if (Abandoned()) {
-        if (created_)
-            fs_.Unlink(path_);
-        return GiveUp(true);
-    }
-    if (!WriteAll(out.get(), bytes)) {
-        TakeBack(out.get(), formerLength, bytes.size());
-        result.kind = LogAppendResult::NotWritten;
-        return Try::Done;
-    }
-    const off_t position = fs_.Position(out.get());
-    const off_t end = position > 0 ? position : formerLength + off_t(bytes.size());
-    if (!Synced(out.get()) && !LineIsWhole(end, bytes)) {
-        TakeBack(out.get(), formerLength, bytes.size());
-        result.kind = LogAppendResult::NotWritten;
-        return Try::Done;
-    }
-    MakeReadOnly(out.get(), remembered_ & ~kWriteBits);
-    result.kind = LogAppendResult::Written;
-    return Try::Done;
+// An old-format log cannot be moved aside: the "Old" name is taken.
+bool Appender::OldNameTaken()
+{
+    result = {LogAppendResult::Failed, EEXIST, oldPath_};
+    next_ = Try::Done;
+    return false;
 }
 
 } // namespace

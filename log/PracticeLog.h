@@ -42,9 +42,11 @@ struct LogAppendResult {
 //   cannot be read or opened, a write fails part way (disk full, connection lost). A part written is
 //   taken back where that is still possible.
 // - Failed: an old-format log cannot be moved aside because the "Old" name is taken; nothing written.
+// After NotWritten and Failed the log has the permission bits it had before: a read-only state taken
+// off for the append is put back (where the file system allows it and the file is still at its name).
 // A file that another machine set read-only again, or moved aside, between two steps is tried again a
 // few times (1.5 s of pauses at most). Once *abandoned is true (the caller stopped waiting), nothing
-// is written that has not begun to be written, and a read-only state taken off is put back. A folder
+// is written that has not begun to be written. A folder
 // that LogFolderTrusted refuses gets nothing. Control bytes in the record (which no record holds) are
 // written as blanks so that the line stays one line.
 LogAppendResult WriteLogLine(LogFileSteps& steps, const std::string& folder, const std::string& fileName,

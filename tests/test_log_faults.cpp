@@ -8,9 +8,14 @@
 // so that the cases of another user can drop root (tests run as root: the child becomes "nobody";
 // without root those cases are left out).
 //
+// Then each way out of an append that ends after the log's read-only state was taken off, through a
+// seam in the file steps: the log ends with the permission bits it had before, and whatever another
+// machine put in its place meanwhile keeps its own.
+//
 // Then the same faults under a series played through the exercise window: the summary stands, the
 // next series is logged once the fault is gone, and the earlier records are still all there.
 #include "ChildProcess.h"
+#include "LogSeamSteps.h"
 #include "SeriesFixture.h"
 #include "fuzz/Scratch.h"
 
@@ -223,7 +228,7 @@ struct Fault {
     std::function<void(LogFaults&)> make;   // lays out the folder <root>/log/
     int expected;
     // What may differ afterwards in the folder (besides nothing): the log file's new state.
-    enum { Unchanged, Appended, LostReadOnly } after;
+    enum { Unchanged, Appended } after;
     std::function<void()> inChild;          // a limit the child sets on itself
 };
 
@@ -280,7 +285,7 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
              Write(log(t) + "/qd.log", "07.12.26 17:05:41 plain\r\n", 0444);
              Write(log(t) + "/Oldqd.log", "06.12.26 an earlier old log\r\n", 0444);
          },
-         Error, Fault::LostReadOnly, {}},
+         Error, Fault::Unchanged, {}},
         {"log replaced by a folder", false,
          [&](LogFaults& t) {
              Folder(log(t), 0755);
@@ -336,8 +341,6 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
         const std::string logName = "./log/qd.log";
         if (f.after == Fault::Appended)
             expected[logName].bytes += ScrambleLogText(kRecord) + "\r\n";
-        if (f.after == Fault::LostReadOnly)
-            expected[logName].mode |= S_IWUSR;
         const Snapshot after = TakeSnapshot(root);
         EXPECT_EQ(after, expected) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
         EXPECT_EQ(TakeSnapshot(other), beforeElsewhere) << "nothing outside the log folder changes";
@@ -373,6 +376,138 @@ TEST_F(LogFaults, ReadingFaultsEndAsDesigned)
         });
         EXPECT_EQ(OutcomeName(outcome), OutcomeName(c.expected));
         EXPECT_EQ(TakeSnapshot(root), before);
+    }
+}
+
+// Each fault comes through the seam after the append took the log's read-only state off to open it
+// for appending. Whichever step ends the append without the record, the log ends as it was: its
+// bytes, and its permission bits without write bits. Also when another attempt follows the fault:
+// that attempt must not take the writable bits it meets for the log's own.
+TEST_F(LogFaults, EveryWayOutAfterTheReadOnlyStateWasTakenOffPutsItBack)
+{
+    using qd::test::SeamSteps;
+    using Kind = LogAppendResult::Kind;
+    constexpr Kind NotWritten = LogAppendResult::NotWritten, Failed = LogAppendResult::Failed;
+    constexpr mode_t kFormer = 0440;   // not the usual 0444: the bits are put back, not made up
+    const std::string scrambled = Scrambled(kEarlier), plain = "07.12.26 17:05:41 plain\r\n";
+    using Arrange = std::function<void(SeamSteps&)>;
+    auto failing = [](std::string step, int error) -> Arrange {
+        return [=](SeamSteps& s) { s.hook = [=](const std::string& at, int) { return at == step ? error : 0; }; };
+    };
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        bool oldNameTaken;
+        Arrange arrange;
+        Kind expected;
+        bool anotherAttempt = false;   // the fault is one that is tried again
+    };
+    const Case cases[] = {
+        {"the first line cannot be read", scrambled, false, failing("read", EIO), NotWritten},
+        {"the log cannot be opened to read its first line", scrambled, false, failing("open-read", EIO), NotWritten},
+        {"the open for appending fails for a reason that is not tried again", scrambled, false,
+         failing("open-append", EIO), NotWritten},
+        {"fstat of the open log fails", scrambled, false, failing("fstat", EIO), NotWritten},
+        {"the open log is not a regular file",
+         scrambled, false,
+         [](SeamSteps& s) {
+             s.adjustFstat = [](struct stat* st) { st->st_mode = S_IFIFO | (st->st_mode & 07777); };
+         },
+         NotWritten},
+        {"an old plain log cannot be moved aside (connection lost)", plain, false, failing("rename", EIO), NotWritten},
+        {"an old plain log, and the \"Old\" name taken", plain, true, {}, Failed},
+        // another attempt follows the fault
+        {"gone for a moment at the open, then the write fails", scrambled, false,
+         [](SeamSteps& s) {
+             s.hook = [](const std::string& at, int n) {
+                 return (at == "open-append" && n == 1) ? ENOENT : at == "write" ? EIO : 0;
+             };
+         },
+         NotWritten, true},
+        {"every open refused as if set read-only again meanwhile", scrambled, false,
+         failing("open-append", EACCES), NotWritten, true},
+        {"the first open refused and the read-only state cannot be put back at once, then the write fails",
+         scrambled, false,
+         [](SeamSteps& s) {
+             s.hook = [](const std::string& at, int n) {
+                 if (at == "open-append" && n == 1)
+                     return EACCES;
+                 return (at == "chmod" && n == 2) || at == "write" ? EIO : 0;
+             };
+         },
+         NotWritten, true},
+    };
+    const std::string folder = Path("log") + "/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveAll(Path("log"));
+        Folder(Path("log"), 0755);
+        Write(folder + "qd.log", c.bytes, kFormer);
+        if (c.oldNameTaken)
+            Write(folder + "Oldqd.log", "06.12.26 an earlier old log\r\n", 0444);
+        if (HasFatalFailure())
+            return;
+        const Snapshot before = TakeSnapshot(root);
+        auto steps = std::make_shared<SeamSteps>();
+        if (c.arrange)
+            c.arrange(*steps);
+
+        const LogAppendResult result = WriteLogLine(*steps, folder, "qd.log", kRecord);
+        EXPECT_GE(steps->counts["chmod"], 1) << "the fault came after the read-only state was taken off";
+        EXPECT_EQ(steps->counts["open-append"] > 1, c.anotherAttempt);
+        EXPECT_EQ(result.kind, c.expected);
+        if (c.expected == Failed) {
+            EXPECT_EQ(result.error, EEXIST);
+            EXPECT_EQ(result.path, folder + "Oldqd.log");
+        }
+        const Snapshot after = TakeSnapshot(root);
+        EXPECT_EQ(after, before) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
+    }
+}
+
+// What another machine put in the log's place between this append's chmod and its open is not the
+// log: the way out changes nothing of it (a chmod by the name would follow a link to another file).
+// The log itself, moved away, is out of reach by its name.
+TEST_F(LogFaults, PuttingBackTheReadOnlyStateLeavesAloneWhatTookTheLogsPlace)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& at)> put;
+        mode_t mode;   // the bits it is made with (no umask takes them), to be kept
+    };
+    const std::string victim = other + "/victim";
+    const Case cases[] = {
+        {"a symbolic link to another file", [&](const std::string& at) { ::symlink(victim.c_str(), at.c_str()); },
+         0777},
+        {"a folder", [](const std::string& at) { ::mkdir(at.c_str(), 0700); }, 0700},
+        {"a FIFO", [](const std::string& at) { ::mkfifo(at.c_str(), 0600); }, 0600},
+    };
+    const std::string folder = Path("log") + "/", log = folder + "qd.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveAll(Path("log"));
+        Folder(Path("log"), 0755);
+        Write(log, Scrambled(kEarlier), 0440);
+        Write(victim, "07.12.26 someone else's file\r\n", 0644);
+        if (HasFatalFailure())
+            return;
+        const Snapshot elsewhere = TakeSnapshot(other);
+        auto steps = std::make_shared<qd::test::SeamSteps>();
+        steps->hook = [&](const std::string& at, int n) {
+            if (at == "open-append" && n == 1) {
+                ::rename(log.c_str(), (folder + "moved.log").c_str());
+                c.put(log);
+            }
+            return 0;
+        };
+
+        EXPECT_EQ(WriteLogLine(*steps, folder, "qd.log", kRecord).kind, LogAppendResult::NotWritten);
+        EXPECT_GE(steps->counts["chmod"], 1) << "the read-only state had been taken off";
+        struct stat st;
+        ASSERT_EQ(::lstat(log.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(TakeSnapshot(other), elsewhere) << "nothing outside the log folder changes";
+        EXPECT_EQ(ReadAll(folder + "moved.log"), Scrambled(kEarlier));
     }
 }
 

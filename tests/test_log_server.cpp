@@ -6,6 +6,7 @@
 // stuck, the message after the patience of 10 s on the (test's) tick counter, no second report and
 // no record written twice; a log folder that is a mount point whose mount went away; and a program
 // that ends while an append is stuck.
+#include "LogSeamSteps.h"
 #include "SeriesFixture.h"
 #include "fuzz/Scratch.h"
 
@@ -23,18 +24,16 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
-#include <map>
 #include <thread>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qd;
+using qd::test::SeamSteps;
+using qd::test::StepsInstalled;
 
 namespace {
 
@@ -50,169 +49,6 @@ mode_t ModeOf(const std::string& path)
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(07777);
 }
-
-// The system's file steps, with a hook before each: the hook may act on the folder (as another
-// machine would), block until released, or fail the step with an error number. Steps are named
-// "look" (the folder's stat), "lock", "lstat", "chmod", "open-read", "read", "open-append", "pread",
-// "write", "fsync", "ftruncate", "fchmod", "unlink", "rename"; each is counted from 1.
-class SeamSteps : public LogFileSteps {
-public:
-    // Returns 0 to let the step run, or the error number to fail it with.
-    std::function<int(const std::string& step, int count)> hook;
-    std::map<std::string, int> counts;
-    std::chrono::milliseconds paused{0};
-    // Lies for lstat: the file's state as an outdated directory cache of a mount would give it.
-    std::function<bool(struct stat*)> staleLstat;
-    // What the mount tables and a folder's stat say, in place of the system's.
-    std::map<std::string, std::string> tables;
-    std::function<void(const std::string& path, struct stat*)> adjustStat;
-
-    // Blocking: `step` (its `count`-th time) waits until Release().
-    void BlockAt(const std::string& step, int count = 1)
-    {
-        blockStep_ = step;
-        blockCount_ = count;
-    }
-    bool Reached() const { return reached_; }
-    void Release()
-    {
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            released_ = true;
-        }
-        wake_.notify_all();
-    }
-
-    int Lstat(const std::string& path, struct stat* st) override
-    {
-        if (int e = Before("lstat"))
-            return Fail(e);
-        if (staleLstat && staleLstat(st))
-            return 0;
-        return LogFileSteps::Lstat(path, st);
-    }
-    int Stat(const std::string& path, struct stat* st) override
-    {
-        if (int e = Before("look"))
-            return Fail(e);
-        const int r = LogFileSteps::Stat(path, st);
-        if (r == 0 && adjustStat)
-            adjustStat(path, st);
-        return r;
-    }
-    int Chmod(const std::string& path, mode_t mode) override
-    {
-        if (int e = Before("chmod"))
-            return Fail(e);
-        return LogFileSteps::Chmod(path, mode);
-    }
-    int Open(const std::string& path, int flags, mode_t mode) override
-    {
-        const char* step = (flags & O_DIRECTORY) ? "lock" : (flags & O_APPEND) ? "open-append" : "open-read";
-        if (int e = Before(step))
-            return Fail(e);
-        return LogFileSteps::Open(path, flags, mode);
-    }
-    ssize_t Read(int fd, void* buf, size_t size) override
-    {
-        if (int e = Before("read"))
-            return Fail(e);
-        return LogFileSteps::Read(fd, buf, size);
-    }
-    ssize_t Pread(int fd, void* buf, size_t size, off_t offset) override
-    {
-        if (int e = Before("pread"))
-            return Fail(e);
-        return LogFileSteps::Pread(fd, buf, size, offset);
-    }
-    ssize_t Write(int fd, const void* buf, size_t size) override
-    {
-        if (int e = Before("write"))
-            return Fail(e);
-        // a disk that fills up part way: the first write gets half its bytes in
-        if (halfFirstWrite && counts["write"] == 1 && size > 1)
-            size /= 2;
-        return LogFileSteps::Write(fd, buf, size);
-    }
-    int Fsync(int fd) override
-    {
-        if (int e = Before("fsync"))
-            return Fail(e);
-        return LogFileSteps::Fsync(fd);
-    }
-    int Ftruncate(int fd, off_t length) override
-    {
-        if (int e = Before("ftruncate"))
-            return Fail(e);
-        return LogFileSteps::Ftruncate(fd, length);
-    }
-    int Fchmod(int fd, mode_t mode) override
-    {
-        if (int e = Before("fchmod"))
-            return Fail(e);
-        return LogFileSteps::Fchmod(fd, mode);
-    }
-    int Unlink(const std::string& path) override
-    {
-        if (int e = Before("unlink"))
-            return Fail(e);
-        return LogFileSteps::Unlink(path);
-    }
-    int RenameNoReplace(const std::string& from, const std::string& to) override
-    {
-        if (int e = Before("rename"))
-            return Fail(e);
-        return LogFileSteps::RenameNoReplace(from, to);
-    }
-    bool ReadSmallFile(const std::string& path, std::string& text) override
-    {
-        const auto t = tables.find(path);
-        if (t == tables.end())
-            return path == "/proc/self/mountinfo" || path == "/etc/fstab" ? (text.clear(), true)
-                                                                          : LogFileSteps::ReadSmallFile(path, text);
-        text = t->second;
-        return true;
-    }
-    void Pause(std::chrono::milliseconds duration) override { paused += duration; }
-
-    bool halfFirstWrite = false;
-
-private:
-    static int Fail(int error)
-    {
-        errno = error;
-        return -1;
-    }
-    int Before(const std::string& step)
-    {
-        int count;
-        {
-            std::lock_guard<std::mutex> hold(mutex_);
-            count = ++counts[step];
-        }
-        if (step == blockStep_ && count == blockCount_) {
-            std::unique_lock<std::mutex> hold(mutex_);
-            reached_ = true;
-            // never a hang of the test run: a writer that should not wait here at all fails the test
-            if (!wake_.wait_for(hold, std::chrono::seconds(30), [this] { return released_; }))
-                ADD_FAILURE() << "the step \"" << step << "\" was never released";
-        }
-        return hook ? hook(step, count) : 0;
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::string blockStep_;
-    int blockCount_ = 0;
-    std::atomic<bool> reached_{false};
-    bool released_ = false;
-};
-
-// Puts the system's steps back however the test ends.
-struct StepsInstalled {
-    explicit StepsInstalled(std::shared_ptr<LogFileSteps> steps) { SetLogFileSteps(std::move(steps)); }
-    ~StepsInstalled() { SetLogFileSteps({}); }
-};
 
 class LogServerSteps : public ::testing::Test {
 protected:
@@ -284,7 +120,7 @@ TEST_F(LogServerSteps, EachStepThatFailsOrMeetsAnotherMachineEndsAsDesigned)
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int) { return step == "open-append" ? EACCES : 0; };
          },
-         NotWritten, kEarlier, 0644},
+         NotWritten, kEarlier, 0444},
         {"connection lost before the folder could be looked at",
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int) { return step == "look" ? ENOTCONN : 0; };
@@ -299,7 +135,7 @@ TEST_F(LogServerSteps, EachStepThatFailsOrMeetsAnotherMachineEndsAsDesigned)
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int) { return step == "read" ? EIO : 0; };
          },
-         NotWritten, kEarlier, 0644},
+         NotWritten, kEarlier, 0444},
         {"connection lost at the write",
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int) { return step == "write" ? EIO : 0; };

@@ -375,7 +375,7 @@ TEST_F(LogFolderTest, OldLogThatCannotBeMovedAsideStopsTheAppendWithAnError)
     EXPECT_THROW(AppendLogLine(Folder(), "qd.log", "new"), std::system_error);
     EXPECT_EQ(ReadBytes(PathOf("qd.log")), plain);   // nothing written, nothing replaced
     EXPECT_EQ(ReadBytes(PathOf("Oldqd.log")), "an earlier old log\r\n");
-    EXPECT_EQ(ModeOf(PathOf("qd.log")), 0644u);      // left writable, as after a failed open
+    EXPECT_EQ(ModeOf(PathOf("qd.log")), 0444u);      // read-only again, as it was
     EXPECT_TRUE(messages.texts.empty());             // the error goes to the caller instead
 }
 
