@@ -32,7 +32,15 @@ void AppendDateKey(std::string& out, std::string_view line)
 // The viewer's comparison of sort lines: the collator's, which the viewer sets to disregard case.
 // Qt's collator for the "C" locale (no LANG, or C.UTF-8) compares without regard to case when told
 // so, but makes its sort keys from the text's bytes, case and all; there the keys are made from the
-// text with its case folded, and comparisons go through the keys, so that both ways of ordering agree.
+// text with its case folded, and comparisons go by what the keys would say, so that both ways of
+// ordering agree.
+//
+// Under "C" the key of a text is its case-folded characters in UTF-8, and keys compare as C strings
+// (up to the first zero byte). Every Windows-1252 byte is one character and folds to one character,
+// and UTF-8 keeps the order of code points; so two keys compare as the folded code points of the
+// texts' bytes do, one by one, a zero character ending the text. Comparing so goes straight over the
+// bytes: folding and encoding a whole line for every pair of neighbours cost several times as much
+// as all the rest of the viewer's ordering.
 class LineCollation {
 public:
     explicit LineCollation(const QCollator& collator)
@@ -40,6 +48,20 @@ public:
           byKeys(collator.locale().language() == QLocale::C),
           foldCase(byKeys && collator.caseSensitivity() == Qt::CaseInsensitive)
     {
+        if (!byKeys)
+            return;
+        QString one;
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            FromAnsiInto(one, std::string_view(&c, 1));
+            const QString keyed = foldCase ? one.toCaseFolded() : one;
+            // Never more than one character; should a fold ever give more, the bytes go through
+            // the keys themselves.
+            if (keyed.size() != 1 || keyed.at(0).isSurrogate())
+                bytewise = false;
+            else
+                point[size_t(b)] = keyed.at(0).unicode();
+        }
     }
 
     QCollatorSortKey Key(const QString& text) const
@@ -52,10 +74,33 @@ public:
         return byKeys ? Key(a).compare(Key(b)) : collator.compare(a, b);
     }
 
+    // Whether sort lines compare as their bytes (CompareBytes), without a QString.
+    bool Bytewise() const { return byKeys && bytewise; }
+
+    // Two Windows-1252 texts compared as their keys would be; only when Bytewise().
+    int CompareBytes(std::string_view a, std::string_view b) const
+    {
+        const size_t common = std::min(a.size(), b.size());
+        for (size_t i = 0; i < common; ++i) {
+            const char16_t x = point[static_cast<unsigned char>(a[i])];
+            const char16_t y = point[static_cast<unsigned char>(b[i])];
+            if (x != y)
+                return x < y ? -1 : 1;
+            if (x == 0)
+                return 0;
+        }
+        // The longer text is the larger unless it goes on with a zero character, where its key ends.
+        const bool aLonger = a.size() > common && point[static_cast<unsigned char>(a[common])] != 0;
+        const bool bLonger = b.size() > common && point[static_cast<unsigned char>(b[common])] != 0;
+        return int(aLonger) - int(bLonger);
+    }
+
 private:
     const QCollator& collator;
     const bool byKeys;
     const bool foldCase;
+    bool bytewise = true;
+    std::array<char16_t, 256> point{};   // the code point each byte's character folds to
 };
 
 // The sort line of a log line: its title padded with blanks to the title width, the date key, the
@@ -109,22 +154,36 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
                                                          size_t titleWidth, const LineCollation& collation)
 {
     const size_t n = lines.size();
-    auto compare = [&](const QString& a, const QString& b) { return collation.Compare(a, b); };
+    const bool bytewise = collation.Bytewise();
+    // Compares texts as the collation does; `texts` holds them as QStrings unless they compare as bytes.
+    auto comparer = [&](const std::vector<std::string>& bytes, const std::vector<QString>& texts) {
+        return [&collation, bytewise, bytes = &bytes, texts = &texts](size_t a, size_t b) {
+            return bytewise ? collation.CompareBytes((*bytes)[a], (*bytes)[b])
+                            : collation.Compare((*texts)[a], (*texts)[b]);
+        };
+    };
+    auto asTexts = [&](const std::vector<std::string>& bytes) {
+        std::vector<QString> texts(bytewise ? 0 : bytes.size());
+        for (size_t i = 0; i < texts.size(); ++i)
+            FromAnsiInto(texts[i], bytes[i]);
+        return texts;
+    };
     // Rank of every byte under the collator; bytes that compare equal share a rank.
     std::array<uint8_t, 256> rank{};
     {
-        std::array<QString, 256> one;
+        std::vector<std::string> one(256);
         std::array<int, 256> bytes;
         for (int b = 0; b < 256; ++b) {
-            const char c = char(b);
-            FromAnsiInto(one[size_t(b)], std::string_view(&c, 1));
+            one[size_t(b)].assign(1, char(b));
             bytes[size_t(b)] = b;
         }
+        const std::vector<QString> oneText = asTexts(one);
+        const auto compare = comparer(one, oneText);
         std::stable_sort(bytes.begin(), bytes.end(),
-                         [&](int a, int b) { return compare(one[size_t(a)], one[size_t(b)]) < 0; });
+                         [&](int a, int b) { return compare(size_t(a), size_t(b)) < 0; });
         uint8_t r = 0;
         for (size_t i = 0; i < 256; ++i) {
-            if (i > 0 && compare(one[size_t(bytes[i - 1])], one[size_t(bytes[i])]) != 0)
+            if (i > 0 && compare(size_t(bytes[i - 1]), size_t(bytes[i])) != 0)
                 ++r;
             rank[size_t(bytes[i])] = r;
         }
@@ -142,17 +201,16 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
                 titles.push_back(at->first);
             group[i] = at->second;
         }
-        std::vector<QString> padded(titles.size());
-        std::string bytes;
+        std::vector<std::string> padded(titles.size());
         for (size_t g = 0; g < titles.size(); ++g) {
-            bytes.assign(titles[g]);
-            bytes.append(titleWidth - std::min(titleWidth, bytes.size()), ' ');
-            FromAnsiInto(padded[g], bytes);
+            padded[g].assign(titles[g]);
+            padded[g].append(titleWidth - std::min(titleWidth, padded[g].size()), ' ');
         }
+        const std::vector<QString> paddedText = asTexts(padded);
+        const auto compare = comparer(padded, paddedText);
         std::vector<uint32_t> byTitle(titles.size());
         std::iota(byTitle.begin(), byTitle.end(), uint32_t(0));
-        std::stable_sort(byTitle.begin(), byTitle.end(),
-                         [&](uint32_t a, uint32_t b) { return compare(padded[a], padded[b]) < 0; });
+        std::stable_sort(byTitle.begin(), byTitle.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
         std::vector<uint32_t> place(titles.size());
         for (size_t k = 0; k < byTitle.size(); ++k)
             place[byTitle[k]] = uint32_t(k);
@@ -184,23 +242,27 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
     // The word of the sort keys on every pair of neighbours; equal ones keep only the first.
     std::vector<uint32_t> kept;
     kept.reserve(n);
-    std::string sortLine;
-    QString previous, current;
+    std::string previous, current;
+    QString previousText, currentText;
     for (size_t k = 0; k < n; ++k) {
-        sortLine.clear();
-        AppendSortLine(sortLine, lines[order[k]], titleWidth);
-        FromAnsiInto(current, sortLine);
+        current.clear();
+        AppendSortLine(current, lines[order[k]], titleWidth);
+        if (!bytewise)
+            FromAnsiInto(currentText, current);
         if (k > 0) {
-            const int c = compare(previous, current);
+            const int c = bytewise ? collation.CompareBytes(previous, current)
+                                   : collation.Compare(previousText, currentText);
             if (c > 0 || (c == 0 && order[k - 1] > order[k]))
                 return std::nullopt;
             if (c == 0) {
                 std::swap(previous, current);
+                std::swap(previousText, currentText);
                 continue;
             }
         }
         kept.push_back(order[k]);
         std::swap(previous, current);
+        std::swap(previousText, currentText);
     }
     return kept;
 }

@@ -230,6 +230,15 @@ TEST(LogViewer, TheCheckedGuessGivesTheOrderOfTheSortKeys)
                                                           "01.01.26 ll:00:00  1 ok   1 falsch   50%  4,00 sec  A"}},
         {"damaged lines", {"abc", "", "ABC", std::string("\0x", 2), "\xFF\xFE", Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch),
                            Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch) + "\x01", "07.12.26 x"}},
+        // Under "C" the keys end at a zero byte, and letters beyond ASCII fold too (Š, Œ, Ž, Ÿ; µ to
+        // the Greek mu, after every Latin letter); ß does not fold to "ss".
+        {"zero bytes and letters folded beyond ASCII",
+         {Rec(1, 1, 2026, 8, 0, 3, 1, std::string("A\0B", 3)), Rec(1, 1, 2026, 8, 0, 3, 1, std::string("a\0C", 3)),
+          Rec(1, 1, 2026, 8, 0, 3, 1, "A"), Rec(1, 1, 2026, 8, 0, 3, 1, std::string("A\0", 2)),
+          Rec(2, 1, 2026, 8, 0, 3, 1, "\x8A" "a\x8C"), Rec(2, 1, 2026, 8, 0, 3, 1, "\x9A" "A\x9C"),
+          Rec(3, 1, 2026, 8, 0, 3, 1, "\x8E\x9F"), Rec(3, 1, 2026, 8, 0, 3, 1, "\x9E\xFF"),
+          Rec(4, 1, 2026, 8, 0, 3, 1, "\xB5m"), Rec(4, 1, 2026, 8, 0, 3, 1, "\xCCm"), Rec(4, 1, 2026, 8, 0, 3, 1, "\xDF"),
+          Rec(4, 1, 2026, 8, 0, 3, 1, "SS"), Rec(5, 1, 2026, 8, 0, 3, 1, "\x81\x8D"), Rec(5, 1, 2026, 8, 0, 3, 1, "\xDF")}},
     };
     // German; Czech and Slovak ("ch" after "h"), Danish ("aa" after "z"), Spanish, Canadian French (accents
     // compared from the end), Swedish, Thai, "C", and the system's locale.
