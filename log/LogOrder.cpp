@@ -6,6 +6,7 @@
 #include <QCollatorSortKey>
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -20,13 +21,36 @@ std::string_view LogLineTitle(std::string_view line)
 
 namespace {
 
+// The columns of "dd.mm.yy" in the order of the date key: year, month, day.
+constexpr size_t kDateColumns[] = {6, 7, 3, 4, 0, 1};
+
 // Year, month, day of "dd.mm.yy" and a blank; missing characters of a short line are blanks, so
 // the key always has its 7 characters.
 void AppendDateKey(std::string& out, std::string_view line)
 {
-    for (size_t col : {6, 7, 3, 4, 0, 1})
-        out += col < line.size() ? line[col] : ' ';
-    out += ' ';
+    char key[7];
+    for (size_t k = 0; k < 6; ++k)
+        key[k] = kDateColumns[k] < line.size() ? line[kDateColumns[k]] : ' ';
+    key[6] = ' ';
+    out.append(key, sizeof key);
+}
+
+// How many bytes a and b have in common from their beginnings; eight at a time, as neighbours in
+// the order share their title and mostly their date.
+size_t CommonBeginning(std::string_view a, std::string_view b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, 8);
+        std::memcpy(&y, b.data() + i, 8);
+        if (x != y)
+            break;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
 }
 
 // The viewer's comparison of sort lines: the collator's, which the viewer sets to disregard case.
@@ -62,6 +86,10 @@ public:
             else
                 point[size_t(b)] = keyed.at(0).unicode();
         }
+        // The zero character, where a key ends, is expected from the zero byte alone.
+        for (size_t b = 1; b < 256; ++b)
+            if (point[b] == 0)
+                bytewise = false;
     }
 
     QCollatorSortKey Key(const QString& text) const
@@ -80,8 +108,11 @@ public:
     // Two Windows-1252 texts compared as their keys would be; only when Bytewise().
     int CompareBytes(std::string_view a, std::string_view b) const
     {
-        const size_t common = std::min(a.size(), b.size());
-        for (size_t i = 0; i < common; ++i) {
+        size_t i = CommonBeginning(a, b);
+        // Equal bytes are equal characters; a zero one among them ends both keys alike.
+        if (point[0] == 0 && i > 0 && std::memchr(a.data(), 0, i))
+            return 0;
+        for (const size_t common = std::min(a.size(), b.size()); i < common; ++i) {
             const char16_t x = point[static_cast<unsigned char>(a[i])];
             const char16_t y = point[static_cast<unsigned char>(b[i])];
             if (x != y)
@@ -90,8 +121,8 @@ public:
                 return 0;
         }
         // The longer text is the larger unless it goes on with a zero character, where its key ends.
-        const bool aLonger = a.size() > common && point[static_cast<unsigned char>(a[common])] != 0;
-        const bool bLonger = b.size() > common && point[static_cast<unsigned char>(b[common])] != 0;
+        const bool aLonger = i < a.size() && point[static_cast<unsigned char>(a[i])] != 0;
+        const bool bLonger = i < b.size() && point[static_cast<unsigned char>(b[i])] != 0;
         return int(aLonger) - int(bLonger);
     }
 
@@ -193,6 +224,7 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
     auto trimmed = [](std::string_view t) { return t.substr(0, t.find_last_not_of(' ') + 1); };
     std::vector<std::string_view> titles;
     std::vector<uint32_t> group(n);
+    std::vector<QString> titleText;   // the padded titles in their order, unless compared as bytes
     {
         std::unordered_map<std::string_view, uint32_t> seen;
         for (size_t i = 0; i < n; ++i) {
@@ -216,39 +248,89 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
             place[byTitle[k]] = uint32_t(k);
         for (uint32_t& g : group)
             g = place[g];
+        if (!bytewise)
+            for (uint32_t g : byTitle)
+                titleText.push_back(paddedText[g]);
     }
 
-    // The rest of every sort line (date key and whole line) in ranks, one after the other.
-    std::string ranked;
-    std::vector<uint32_t> from(n + 1);
+    // The lines in ranks: by title, then the date key (its first six characters; the seventh is
+    // always a blank), then the line itself, then the place in the file. Title and date are sorted by
+    // their bytes, least significant first, each pass keeping the order of the last, which costs a
+    // few passes over the indices instead of n log n comparisons; the few lines alike in both are
+    // then sorted among themselves.
+    std::vector<uint64_t> date(n);
     for (size_t i = 0; i < n; ++i) {
-        from[i] = uint32_t(ranked.size());
-        AppendDateKey(ranked, lines[i]);
-        ranked.append(lines[i]);
+        const std::string_view line = lines[i];
+        for (size_t col : kDateColumns)
+            date[i] = date[i] << 8 | rank[static_cast<unsigned char>(col < line.size() ? line[col] : ' ')];
     }
-    from[n] = uint32_t(ranked.size());
-    for (char& c : ranked)
-        c = char(rank[static_cast<unsigned char>(c)]);
-    auto rest = [&](uint32_t i) { return std::string_view(ranked).substr(from[i], from[i + 1] - from[i]); };
-
-    std::vector<uint32_t> order(n);
+    std::vector<uint32_t> order(n), moved(n);
     std::iota(order.begin(), order.end(), uint32_t(0));
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        if (group[a] != group[b])
-            return group[a] < group[b];
-        return rest(a).compare(rest(b)) < 0;   // as unsigned bytes, a proper beginning being the smaller
-    });
+    auto sortByByte = [&](auto byteOf) {
+        std::array<uint32_t, 257> at{};
+        for (uint32_t i : order)
+            ++at[size_t(byteOf(i)) + 1];
+        if (std::find(at.begin(), at.end(), uint32_t(n)) != at.end())
+            return;   // all alike
+        std::partial_sum(at.begin(), at.end(), at.begin());
+        for (uint32_t i : order)
+            moved[at[byteOf(i)]++] = i;
+        order.swap(moved);
+    };
+    for (int shift = 0; shift < 48; shift += 8)
+        sortByByte([&, shift](uint32_t i) { return uint8_t(date[i] >> shift); });
+    for (int shift = 0; shift < 32; shift += 8)
+        sortByByte([&, shift](uint32_t i) { return uint8_t(group[i] >> shift); });
+    moved = {};
+    // As unsigned bytes of ranks, a proper beginning being the smaller; then by the place in the file.
+    auto lessInRanks = [&](uint32_t a, uint32_t b) {
+        const std::string_view x = lines[a], y = lines[b];
+        for (size_t i = CommonBeginning(x, y), common = std::min(x.size(), y.size()); i < common; ++i) {
+            const uint8_t rx = rank[static_cast<unsigned char>(x[i])];
+            const uint8_t ry = rank[static_cast<unsigned char>(y[i])];
+            if (rx != ry)
+                return rx < ry;
+        }
+        return x.size() != y.size() ? x.size() < y.size() : a < b;
+    };
+    for (size_t from = 0, to; from < n; from = to) {
+        to = from + 1;
+        while (to < n && group[order[to]] == group[order[from]] && date[order[to]] == date[order[from]])
+            ++to;
+        std::sort(order.begin() + ptrdiff_t(from), order.begin() + ptrdiff_t(to), lessInRanks);
+    }
+    date = {};
 
-    // The word of the sort keys on every pair of neighbours; equal ones keep only the first.
+    // The word of the sort keys on every pair of neighbours; equal ones keep only the first. Where
+    // the collator compares QStrings, a sort line is put together from the text of its padded title,
+    // converted once for all lines of the title, and the line's fixed fields; the title at the end of
+    // the line is the same but for fewer blanks, if any.
     std::vector<uint32_t> kept;
     kept.reserve(n);
     std::string previous, current;
-    QString previousText, currentText;
+    QString previousText, currentText, lineText, blank;
+    FromAnsiInto(blank, " ");
     for (size_t k = 0; k < n; ++k) {
-        current.clear();
-        AppendSortLine(current, lines[order[k]], titleWidth);
-        if (!bytewise)
+        const std::string_view line = lines[order[k]];
+        if (bytewise) {
+            current.clear();
+            AppendSortLine(current, line, titleWidth);
+        } else if (LogLineTitle(line).size() > titleWidth) {
+            current.clear();   // a title longer than the others are padded to: as it stands
+            AppendSortLine(current, line, titleWidth);
             FromAnsiInto(currentText, current);
+        } else {
+            const QString& title = titleText[group[order[k]]];
+            const size_t fields = std::min(line.size(), LogTitleColumn);
+            FromAnsiInto(lineText, line.substr(0, fields));
+            currentText.resize(title.size() + 7 + qsizetype(line.size()));
+            QChar* to = std::copy(title.cbegin(), title.cend(), currentText.data());
+            for (size_t col : kDateColumns)
+                *to++ = col < fields ? lineText[qsizetype(col)] : blank[0];
+            *to++ = blank[0];
+            to = std::copy(lineText.cbegin(), lineText.cend(), to);
+            std::copy(title.cbegin(), title.cbegin() + qsizetype(line.size() - fields), to);
+        }
         if (k > 0) {
             const int c = bytewise ? collation.CompareBytes(previous, current)
                                    : collation.Compare(previousText, currentText);

@@ -5,6 +5,7 @@
 #include "base/Platform.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
+#include "log/LogOrder.h"
 #include "log/Logbuch.h"
 #include "log/PracticeLog.h"
 
@@ -253,6 +254,25 @@ TEST(LogViewer, TheCheckedGuessGivesTheOrderOfTheSortKeys)
             EXPECT_EQ(guessed, keyed) << locale << ", " << log.name;
             EXPECT_EQ(guessedStarts, keyedStarts) << locale << ", " << log.name;
         }
+    }
+}
+
+// The order pads the titles to the width it is given; a title wider than that, with or without
+// blanks after it, stands in the sort line as it is. The guess must agree there too.
+TEST(LogViewer, TheCheckedGuessHoldsForTitlesWiderThanTheirPadding)
+{
+    const std::vector<std::string> records = {
+        Rec(2, 1, 2026, 8, 0, 5, 5, "Winkel"), Rec(1, 1, 2026, 8, 0, 5, 5, "Winkel  "),
+        Rec(1, 1, 2026, 8, 0, 5, 5, "Winkel"), Rec(3, 1, 2025, 8, 0, 5, 5, "Winkel "),
+        Rec(1, 1, 2026, 8, 0, 5, 5, "Uhr"), Rec(1, 1, 2026, 9, 0, 5, 5, "uhr   "), Rec(1, 1, 2026, 8, 0, 5, 5, "Uhr "),
+    };
+    const std::vector<std::string_view> lines(records.begin(), records.end());
+    for (const char* locale : {"de_DE", "C"}) {
+        QCollator collator{QLocale(locale)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (size_t width : {0, 3, 6, 7})
+            EXPECT_EQ(OrderLogLines(lines, width, collator, true), OrderLogLines(lines, width, collator, false))
+                << locale << ", titles padded to " << width;
     }
 }
 
