@@ -33,22 +33,33 @@ bool SamePaddedTitle(std::string_view a, std::string_view b)
     return b.find_first_not_of(' ', a.size()) == std::string_view::npos;
 }
 
-// GradeForPercent without copying: the grade for the first 3 characters of `field`.
+// A field of at most 3 bytes as one number that orders as the bytes do, unsigned, a proper beginning
+// being the smaller: each byte plus one in 9 bits, nothing for a missing one.
+constexpr uint32_t FieldNumber(std::string_view field)
+{
+    uint32_t number = 0;
+    for (size_t i = 0; i < 3; ++i)
+        number = number << 9 | (i < field.size() ? uint32_t(static_cast<unsigned char>(field[i])) + 1 : 0);
+    return number;
+}
+
+// GradeForPercent without copying: the grade for the first 3 characters of `field`. The field is
+// compared with the bounds as one number, as the table is built for every record of the log.
 std::string_view GradeText(std::string_view field)
 {
-    field = field.substr(0, 3);
-    if (field == "   ")
+    const uint32_t number = FieldNumber(field.substr(0, 3));
+    if (number == FieldNumber("   "))
         return "  ";
-    if (field == "100")
+    if (number == FieldNumber("100"))
         return "1+";
-    static constexpr struct { std::string_view from, grade; } rules[] = {
-        {" 94", "1 "}, {" 90", "2+"}, {" 87", "2 "}, {" 84", "2-"}, {" 79", "3+"}, {" 75", "3 "},
-        {" 68", "3-"}, {" 64", "4+"}, {" 58", "4 "}, {" 50", "4-"}, {" 44", "5+"}, {" 40", "5 "},
-        {" 30", "5-"},
+    static constexpr struct { uint32_t from; std::string_view grade; } rules[] = {
+        {FieldNumber(" 94"), "1 "}, {FieldNumber(" 90"), "2+"}, {FieldNumber(" 87"), "2 "}, {FieldNumber(" 84"), "2-"},
+        {FieldNumber(" 79"), "3+"}, {FieldNumber(" 75"), "3 "}, {FieldNumber(" 68"), "3-"}, {FieldNumber(" 64"), "4+"},
+        {FieldNumber(" 58"), "4 "}, {FieldNumber(" 50"), "4-"}, {FieldNumber(" 44"), "5+"}, {FieldNumber(" 40"), "5 "},
+        {FieldNumber(" 30"), "5-"},
     };
-    // Bytes compare as unsigned values, a proper beginning being the smaller.
     for (const auto& rule : rules)
-        if (field.compare(rule.from) >= 0)
+        if (number >= rule.from)
             return rule.grade;
     return "6";
 }
