@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace qd {
@@ -288,10 +289,24 @@ void TLogbuch::ShowLogFile(const std::string& folder, const std::string& fileNam
     std::vector<uint32_t> starts;
     LogDisplayText(logLines, collator, text, starts);
     logLines = {};
-    // Control bytes (only in a damaged log) are shown as "?".
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = '?';
+    // Control bytes (only in a damaged log) are shown as "?". The text holds the whole log, so eight
+    // bytes are looked at together: the test gives zero exactly when none of them is below 0x20
+    // (no borrow without one, and bytes from 0x80 up are masked off); only eight that hold one are
+    // gone through one by one.
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, text.data() + at, 8);
+        if (((eight - 0x20 * ones) & ~eight & highs) == 0)
+            continue;   // no byte below 0x20
+        for (size_t i = at; i < at + 8; ++i)
+            if (static_cast<unsigned char>(text[i]) < 0x20)
+                text[i] = '?';
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) < 0x20)
+            text[at] = '?';
 
     // Every row is as wide as the longest line, so the view can scroll to the end of any line.
     size_t longest = 0;

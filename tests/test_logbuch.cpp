@@ -23,6 +23,7 @@
 
 #include "Growth.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace qd;
@@ -348,10 +349,12 @@ TEST(LogViewerBadInput, HugeLinesAreShownCutAndInLinearTime)
 TEST(LogViewerBadInput, ControlAndZeroBytesDoNotBreakTheTable)
 {
     const std::string base = Rec(1, 1, 2026, 8, 0, 3, 1, "");
-    const std::vector<std::string> log = {
+    std::vector<std::string> log = {
         base + std::string("A\0B", 3), base + "A\x01" "C", base + "A\rD", base + "A\nE", std::string(60, '\0'),
         std::string("\x1b[2J") + base,
     };
+    for (int k = 0; k < 8; ++k)   // the highest control byte, alone among printable ones at any place
+        log.push_back(base + std::string(size_t(k), 'x') + "\x1f");
     const auto shown = TableOf(log);
     size_t records = 0;
     for (const std::string& line : shown)
@@ -364,6 +367,15 @@ TEST(LogViewerBadInput, ControlAndZeroBytesDoNotBreakTheTable)
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
     EXPECT_EQ(viewer.ShownLines().size(), shown.size());
+
+    // Each control byte is shown as "?", wherever it stands in the line (the window sorts under the
+    // user's locale).
+    QCollator userCollator{QLocale()};
+    userCollator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::string> expected = LogDisplayLines(log, userCollator);
+    for (std::string& line : expected)
+        std::replace_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    EXPECT_EQ(viewer.ShownLines(), expected);
 }
 
 TEST(LogViewerBadInput, OldPlainLogComesOutGarbled)
