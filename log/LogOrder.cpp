@@ -308,8 +308,9 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
     std::vector<uint32_t> kept;
     kept.reserve(n);
     std::string previous, current;
-    QString previousText, currentText, lineText, blank;
-    FromAnsiInto(blank, " ");
+    QString previousText, currentText, lineText, blankText;
+    FromAnsiInto(blankText, " ");
+    const QChar blank = blankText.front();
     for (size_t k = 0; k < n; ++k) {
         const std::string_view line = lines[order[k]];
         if (bytewise) {
@@ -326,8 +327,8 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
             currentText.resize(title.size() + 7 + qsizetype(line.size()));
             QChar* to = std::copy(title.cbegin(), title.cend(), currentText.data());
             for (size_t col : kDateColumns)
-                *to++ = col < fields ? lineText[qsizetype(col)] : blank[0];
-            *to++ = blank[0];
+                *to++ = col < fields ? lineText.at(qsizetype(col)) : blank;
+            *to++ = blank;
             to = std::copy(lineText.cbegin(), lineText.cend(), to);
             std::copy(title.cbegin(), title.cbegin() + qsizetype(line.size() - fields), to);
         }
