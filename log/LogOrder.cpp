@@ -224,11 +224,19 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
     auto trimmed = [](std::string_view t) { return t.substr(0, t.find_last_not_of(' ') + 1); };
     std::vector<std::string_view> titles;
     std::vector<uint32_t> group(n);
-    std::vector<QString> titleText;   // the padded titles in their order, unless compared as bytes
+    std::vector<std::string> titleBytes;   // the padded titles in their order, where compared as bytes
+    std::vector<QString> titleText;        // the same as QStrings, elsewhere
     {
+        // A log holds a handful of titles: the first few are looked through before the map is asked.
+        constexpr size_t kFew = 16;
         std::unordered_map<std::string_view, uint32_t> seen;
         for (size_t i = 0; i < n; ++i) {
-            const auto [at, added] = seen.try_emplace(trimmed(LogLineTitle(lines[i])), uint32_t(titles.size()));
+            const std::string_view title = trimmed(LogLineTitle(lines[i]));
+            const size_t few = std::min(titles.size(), kFew);
+            group[i] = uint32_t(std::find(titles.begin(), titles.begin() + ptrdiff_t(few), title) - titles.begin());
+            if (group[i] < few)
+                continue;
+            const auto [at, added] = seen.try_emplace(title, uint32_t(titles.size()));
             if (added)
                 titles.push_back(at->first);
             group[i] = at->second;
@@ -248,9 +256,12 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
             place[byTitle[k]] = uint32_t(k);
         for (uint32_t& g : group)
             g = place[g];
-        if (!bytewise)
-            for (uint32_t g : byTitle)
+        for (uint32_t g : byTitle) {
+            if (bytewise)
+                titleBytes.push_back(std::move(padded[g]));
+            else
                 titleText.push_back(paddedText[g]);
+        }
     }
 
     // The lines in ranks: by title, then the date key (its first six characters; the seventh is
@@ -301,10 +312,10 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
     }
     date = {};
 
-    // The word of the sort keys on every pair of neighbours; equal ones keep only the first. Where
-    // the collator compares QStrings, a sort line is put together from the text of its padded title,
-    // converted once for all lines of the title, and the line's fixed fields; the title at the end of
-    // the line is the same but for fewer blanks, if any.
+    // The word of the sort keys on every pair of neighbours; equal ones keep only the first. A sort
+    // line is put together from its padded title, converted once for all lines of the title where
+    // the collator compares QStrings, and the line's fixed fields; the title at the end of the line
+    // is the same but for fewer blanks, if any.
     std::vector<uint32_t> kept;
     kept.reserve(n);
     std::string previous, current;
@@ -313,16 +324,23 @@ std::optional<std::vector<uint32_t>> OrderByCheckedGuess(const std::vector<std::
     const QChar blank = blankText.front();
     for (size_t k = 0; k < n; ++k) {
         const std::string_view line = lines[order[k]];
-        if (bytewise) {
-            current.clear();
-            AppendSortLine(current, line, titleWidth);
-        } else if (LogLineTitle(line).size() > titleWidth) {
+        const size_t fields = std::min(line.size(), LogTitleColumn);
+        if (LogLineTitle(line).size() > titleWidth) {
             current.clear();   // a title longer than the others are padded to: as it stands
             AppendSortLine(current, line, titleWidth);
-            FromAnsiInto(currentText, current);
+            if (!bytewise)
+                FromAnsiInto(currentText, current);
+        } else if (bytewise) {
+            const std::string& title = titleBytes[group[order[k]]];
+            current.resize(title.size() + 7 + line.size());
+            char* to = std::copy(title.begin(), title.end(), current.data());
+            for (size_t col : kDateColumns)
+                *to++ = col < fields ? line[col] : ' ';
+            *to++ = ' ';
+            to = std::copy(line.begin(), line.begin() + ptrdiff_t(fields), to);
+            std::copy(title.begin(), title.begin() + ptrdiff_t(line.size() - fields), to);
         } else {
             const QString& title = titleText[group[order[k]]];
-            const size_t fields = std::min(line.size(), LogTitleColumn);
             FromAnsiInto(lineText, line.substr(0, fields));
             currentText.resize(title.size() + 7 + qsizetype(line.size()));
             QChar* to = std::copy(title.cbegin(), title.cend(), currentText.data());
