@@ -65,27 +65,34 @@ std::string_view GradeText(std::string_view field)
     return "6";
 }
 
-// Appends the display form of a record: without the time of day (the 8 characters from column 10),
-// with " Note: " and the grade inserted at column 33 (or at the end of a shorter line). The record
-// minus its time of day is read in place, as two pieces of the record.
-void AppendDisplayForm(std::string& out, std::string_view record)
+// What the display form of a record adds to it at most: " Note: " and a grade of two characters.
+constexpr size_t kDisplayExtra = 9;
+
+// Writes the display form of a record at `to` and gives its end: without the time of day (the 8
+// characters from column 10), with " Note: " and the grade inserted at column 33 (or at the end of a
+// shorter line). The record minus its time of day is read in place, as two pieces of the record.
+char* WriteDisplayForm(char* to, std::string_view record)
 {
     const size_t cut = record.size() > 9 ? std::min<size_t>(8, record.size() - 9) : 0;
     const std::string_view head = record.substr(0, std::min<size_t>(9, record.size()));
     const std::string_view tail = record.substr(head.size() + cut);
     const size_t length = head.size() + tail.size();
-    // The part [from, to) of the record without its time of day.
-    auto piece = [&](size_t from, size_t to) {
+    auto write = [&to](std::string_view bytes) {
+        std::memcpy(to, bytes.data(), bytes.size());
+        to += bytes.size();
+    };
+    // The part [from, end) of the record without its time of day.
+    auto piece = [&](size_t from, size_t end) {
         if (from < head.size())
-            out.append(head.substr(from, std::min(to, head.size()) - from));
-        if (to > head.size()) {
+            write(head.substr(from, std::min(end, head.size()) - from));
+        if (end > head.size()) {
             const size_t at = std::max(from, head.size()) - head.size();
-            out.append(tail.substr(at, to - head.size() - at));
+            write(tail.substr(at, end - head.size() - at));
         }
     };
     if (length <= 2) {
         piece(0, length);
-        return;
+        return to;
     }
     char field[3];
     size_t fieldLength = 0;
@@ -93,9 +100,10 @@ void AppendDisplayForm(std::string& out, std::string_view record)
         field[fieldLength++] = i < head.size() ? head[i] : tail[i - head.size()];
     const size_t at = std::min<size_t>(32, length);
     piece(0, at);
-    out += " Note: ";
-    out += GradeText(std::string_view(field, fieldLength));
+    write(" Note: ");
+    write(GradeText(std::string_view(field, fieldLength)));
     piece(at, length);
+    return to;
 }
 
 } // namespace
@@ -119,17 +127,24 @@ void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& c
     const size_t titleWidth = longest > LogTitleColumn ? longest - LogTitleColumn : 0;
     const std::vector<uint32_t> order = OrderLogLines(lines, titleWidth, collator, guessFirst);
 
+    // The text is made as large as it can become and written in place, then cut to what it holds.
+    size_t most = 0;
+    for (uint32_t i : order)
+        most += lines[i].size() + kDisplayExtra;
     text.clear();
-    text.reserve(order.size() * (longest + 16));
+    text.resize(most);
+    char* const begin = text.data();
+    char* to = begin;
     starts.clear();
     starts.reserve(order.size() + 8);
     for (size_t k = 0; k < order.size(); ++k) {
         const std::string_view line = lines[order[k]];
         if (k > 0 && !SamePaddedTitle(LogLineTitle(lines[order[k - 1]]), LogLineTitle(line)))
-            starts.push_back(uint32_t(text.size()));   // the separator: W blanks, whose removal leaves nothing
-        starts.push_back(uint32_t(text.size()));
-        AppendDisplayForm(text, line);
+            starts.push_back(uint32_t(to - begin));   // the separator: W blanks, whose removal leaves nothing
+        starts.push_back(uint32_t(to - begin));
+        to = WriteDisplayForm(to, line);
     }
+    text.resize(size_t(to - begin));
     starts.push_back(uint32_t(text.size()));
 }
 
