@@ -1,8 +1,8 @@
 // The log viewer on large logs of the seven modes. The table alone (reading order, sorting under the
 // locale's collation, duplicates, blocks and grades; arg 0: German collation, 1: the system's
 // locale), and the whole filling of the window from the file as the menu item does it, for 100 and
-// for 100,000 records: the difference of the two is what a large log costs the child; and a page
-// of scrolling through 100,000 records.
+// for 100,000 records, alone and with the window shown and drawn: the difference of the two is
+// what a large log costs the child; and a page of scrolling through 100,000 records.
 #include "log/Logbuch.h"
 #include "log/PracticeLog.h"
 #include "tools/SampleLog.h"
@@ -59,6 +59,24 @@ void BM_ShowLogFile(benchmark::State& state)
         viewer.ShowLogFile(folder, "qd.log");
 }
 BENCHMARK(BM_ShowLogFile)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The viewer as the menu item opens it, in process: a new window filled from the file, shown and
+// its rows in sight drawn, then closed; what tools/perf-viewer.sh times through the X server.
+void BM_OpenLogViewer(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    WriteSampleLog(dir, int(state.range(0)));
+    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+    for (auto _ : state) {
+        qd::TLogbuch viewer;
+        viewer.ShowLogFile(folder, "qd.log");
+        viewer.show();
+        QApplication::processEvents();
+        viewer.Memo1->viewport()->repaint();
+        viewer.hide();
+    }
+}
+BENCHMARK(BM_OpenLogViewer)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 

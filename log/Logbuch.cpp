@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace qd {
@@ -33,47 +34,65 @@ bool SamePaddedTitle(std::string_view a, std::string_view b)
     return b.find_first_not_of(' ', a.size()) == std::string_view::npos;
 }
 
-// GradeForPercent without copying: the grade for the first 3 characters of `field`.
+// A field of at most 3 bytes as one number that orders as the bytes do, unsigned, a proper beginning
+// being the smaller: each byte plus one in 9 bits, nothing for a missing one.
+constexpr uint32_t FieldNumber(std::string_view field)
+{
+    uint32_t number = 0;
+    for (size_t i = 0; i < 3; ++i)
+        number = number << 9 | (i < field.size() ? uint32_t(static_cast<unsigned char>(field[i])) + 1 : 0);
+    return number;
+}
+
+// GradeForPercent without copying: the grade for the first 3 characters of `field`. The field is
+// compared with the bounds as one number, as the table is built for every record of the log.
 std::string_view GradeText(std::string_view field)
 {
-    field = field.substr(0, 3);
-    if (field == "   ")
+    const uint32_t number = FieldNumber(field.substr(0, 3));
+    if (number == FieldNumber("   "))
         return "  ";
-    if (field == "100")
+    if (number == FieldNumber("100"))
         return "1+";
-    static constexpr struct { std::string_view from, grade; } rules[] = {
-        {" 94", "1 "}, {" 90", "2+"}, {" 87", "2 "}, {" 84", "2-"}, {" 79", "3+"}, {" 75", "3 "},
-        {" 68", "3-"}, {" 64", "4+"}, {" 58", "4 "}, {" 50", "4-"}, {" 44", "5+"}, {" 40", "5 "},
-        {" 30", "5-"},
+    static constexpr struct { uint32_t from; std::string_view grade; } rules[] = {
+        {FieldNumber(" 94"), "1 "}, {FieldNumber(" 90"), "2+"}, {FieldNumber(" 87"), "2 "}, {FieldNumber(" 84"), "2-"},
+        {FieldNumber(" 79"), "3+"}, {FieldNumber(" 75"), "3 "}, {FieldNumber(" 68"), "3-"}, {FieldNumber(" 64"), "4+"},
+        {FieldNumber(" 58"), "4 "}, {FieldNumber(" 50"), "4-"}, {FieldNumber(" 44"), "5+"}, {FieldNumber(" 40"), "5 "},
+        {FieldNumber(" 30"), "5-"},
     };
-    // Bytes compare as unsigned values, a proper beginning being the smaller.
     for (const auto& rule : rules)
-        if (field.compare(rule.from) >= 0)
+        if (number >= rule.from)
             return rule.grade;
     return "6";
 }
 
-// Appends the display form of a record: without the time of day (the 8 characters from column 10),
-// with " Note: " and the grade inserted at column 33 (or at the end of a shorter line). The record
-// minus its time of day is read in place, as two pieces of the record.
-void AppendDisplayForm(std::string& out, std::string_view record)
+// What the display form of a record adds to it at most: " Note: " and a grade of two characters.
+constexpr size_t kDisplayExtra = 9;
+
+// Writes the display form of a record at `to` and gives its end: without the time of day (the 8
+// characters from column 10), with " Note: " and the grade inserted at column 33 (or at the end of a
+// shorter line). The record minus its time of day is read in place, as two pieces of the record.
+char* WriteDisplayForm(char* to, std::string_view record)
 {
     const size_t cut = record.size() > 9 ? std::min<size_t>(8, record.size() - 9) : 0;
     const std::string_view head = record.substr(0, std::min<size_t>(9, record.size()));
     const std::string_view tail = record.substr(head.size() + cut);
     const size_t length = head.size() + tail.size();
-    // The part [from, to) of the record without its time of day.
-    auto piece = [&](size_t from, size_t to) {
+    auto write = [&to](std::string_view bytes) {
+        std::memcpy(to, bytes.data(), bytes.size());
+        to += bytes.size();
+    };
+    // The part [from, end) of the record without its time of day.
+    auto piece = [&](size_t from, size_t end) {
         if (from < head.size())
-            out.append(head.substr(from, std::min(to, head.size()) - from));
-        if (to > head.size()) {
+            write(head.substr(from, std::min(end, head.size()) - from));
+        if (end > head.size()) {
             const size_t at = std::max(from, head.size()) - head.size();
-            out.append(tail.substr(at, to - head.size() - at));
+            write(tail.substr(at, end - head.size() - at));
         }
     };
     if (length <= 2) {
         piece(0, length);
-        return;
+        return to;
     }
     char field[3];
     size_t fieldLength = 0;
@@ -81,9 +100,10 @@ void AppendDisplayForm(std::string& out, std::string_view record)
         field[fieldLength++] = i < head.size() ? head[i] : tail[i - head.size()];
     const size_t at = std::min<size_t>(32, length);
     piece(0, at);
-    out += " Note: ";
-    out += GradeText(std::string_view(field, fieldLength));
+    write(" Note: ");
+    write(GradeText(std::string_view(field, fieldLength)));
     piece(at, length);
+    return to;
 }
 
 } // namespace
@@ -107,17 +127,24 @@ void LogDisplayText(const std::vector<std::string>& logLines, const QCollator& c
     const size_t titleWidth = longest > LogTitleColumn ? longest - LogTitleColumn : 0;
     const std::vector<uint32_t> order = OrderLogLines(lines, titleWidth, collator, guessFirst);
 
+    // The text is made as large as it can become and written in place, then cut to what it holds.
+    size_t most = 0;
+    for (uint32_t i : order)
+        most += lines[i].size() + kDisplayExtra;
     text.clear();
-    text.reserve(order.size() * (longest + 16));
+    text.resize(most);
+    char* const begin = text.data();
+    char* to = begin;
     starts.clear();
     starts.reserve(order.size() + 8);
     for (size_t k = 0; k < order.size(); ++k) {
         const std::string_view line = lines[order[k]];
         if (k > 0 && !SamePaddedTitle(LogLineTitle(lines[order[k - 1]]), LogLineTitle(line)))
-            starts.push_back(uint32_t(text.size()));   // the separator: W blanks, whose removal leaves nothing
-        starts.push_back(uint32_t(text.size()));
-        AppendDisplayForm(text, line);
+            starts.push_back(uint32_t(to - begin));   // the separator: W blanks, whose removal leaves nothing
+        starts.push_back(uint32_t(to - begin));
+        to = WriteDisplayForm(to, line);
     }
+    text.resize(size_t(to - begin));
     starts.push_back(uint32_t(text.size()));
 }
 
@@ -277,10 +304,24 @@ void TLogbuch::ShowLogFile(const std::string& folder, const std::string& fileNam
     std::vector<uint32_t> starts;
     LogDisplayText(logLines, collator, text, starts);
     logLines = {};
-    // Control bytes (only in a damaged log) are shown as "?".
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = '?';
+    // Control bytes (only in a damaged log) are shown as "?". The text holds the whole log, so eight
+    // bytes are looked at together: the test gives zero exactly when none of them is below 0x20
+    // (no borrow without one, and bytes from 0x80 up are masked off); only eight that hold one are
+    // gone through one by one.
+    constexpr uint64_t ones = 0x0101010101010101, highs = 0x8080808080808080;
+    size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, text.data() + at, 8);
+        if (((eight - 0x20 * ones) & ~eight & highs) == 0)
+            continue;   // no byte below 0x20
+        for (size_t i = at; i < at + 8; ++i)
+            if (static_cast<unsigned char>(text[i]) < 0x20)
+                text[i] = '?';
+    }
+    for (; at < text.size(); ++at)
+        if (static_cast<unsigned char>(text[at]) < 0x20)
+            text[at] = '?';
 
     // Every row is as wide as the longest line, so the view can scroll to the end of any line.
     size_t longest = 0;

@@ -5,6 +5,7 @@
 #include "base/Platform.h"
 #include "exercise/SeriesRecord.h"
 #include "log/Ansi.h"
+#include "log/LogOrder.h"
 #include "log/Logbuch.h"
 #include "log/PracticeLog.h"
 
@@ -22,6 +23,7 @@
 
 #include "Growth.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace qd;
@@ -230,6 +232,15 @@ TEST(LogViewer, TheCheckedGuessGivesTheOrderOfTheSortKeys)
                                                           "01.01.26 ll:00:00  1 ok   1 falsch   50%  4,00 sec  A"}},
         {"damaged lines", {"abc", "", "ABC", std::string("\0x", 2), "\xFF\xFE", Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch),
                            Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch) + "\x01", "07.12.26 x"}},
+        // Under "C" the keys end at a zero byte, and letters beyond ASCII fold too (Š, Œ, Ž, Ÿ; µ to
+        // the Greek mu, after every Latin letter); ß does not fold to "ss".
+        {"zero bytes and letters folded beyond ASCII",
+         {Rec(1, 1, 2026, 8, 0, 3, 1, std::string("A\0B", 3)), Rec(1, 1, 2026, 8, 0, 3, 1, std::string("a\0C", 3)),
+          Rec(1, 1, 2026, 8, 0, 3, 1, "A"), Rec(1, 1, 2026, 8, 0, 3, 1, std::string("A\0", 2)),
+          Rec(2, 1, 2026, 8, 0, 3, 1, "\x8A" "a\x8C"), Rec(2, 1, 2026, 8, 0, 3, 1, "\x9A" "A\x9C"),
+          Rec(3, 1, 2026, 8, 0, 3, 1, "\x8E\x9F"), Rec(3, 1, 2026, 8, 0, 3, 1, "\x9E\xFF"),
+          Rec(4, 1, 2026, 8, 0, 3, 1, "\xB5m"), Rec(4, 1, 2026, 8, 0, 3, 1, "\xCCm"), Rec(4, 1, 2026, 8, 0, 3, 1, "\xDF"),
+          Rec(4, 1, 2026, 8, 0, 3, 1, "SS"), Rec(5, 1, 2026, 8, 0, 3, 1, "\x81\x8D"), Rec(5, 1, 2026, 8, 0, 3, 1, "\xDF")}},
     };
     // German; Czech and Slovak ("ch" after "h"), Danish ("aa" after "z"), Spanish, Canadian French (accents
     // compared from the end), Swedish, Thai, "C", and the system's locale.
@@ -244,6 +255,25 @@ TEST(LogViewer, TheCheckedGuessGivesTheOrderOfTheSortKeys)
             EXPECT_EQ(guessed, keyed) << locale << ", " << log.name;
             EXPECT_EQ(guessedStarts, keyedStarts) << locale << ", " << log.name;
         }
+    }
+}
+
+// The order pads the titles to the width it is given; a title wider than that, with or without
+// blanks after it, stands in the sort line as it is. The guess must agree there too.
+TEST(LogViewer, TheCheckedGuessHoldsForTitlesWiderThanTheirPadding)
+{
+    const std::vector<std::string> records = {
+        Rec(2, 1, 2026, 8, 0, 5, 5, "Winkel"), Rec(1, 1, 2026, 8, 0, 5, 5, "Winkel  "),
+        Rec(1, 1, 2026, 8, 0, 5, 5, "Winkel"), Rec(3, 1, 2025, 8, 0, 5, 5, "Winkel "),
+        Rec(1, 1, 2026, 8, 0, 5, 5, "Uhr"), Rec(1, 1, 2026, 9, 0, 5, 5, "uhr   "), Rec(1, 1, 2026, 8, 0, 5, 5, "Uhr "),
+    };
+    const std::vector<std::string_view> lines(records.begin(), records.end());
+    for (const char* locale : {"de_DE", "C"}) {
+        QCollator collator{QLocale(locale)};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        for (size_t width : {0, 3, 6, 7})
+            EXPECT_EQ(OrderLogLines(lines, width, collator, true), OrderLogLines(lines, width, collator, false))
+                << locale << ", titles padded to " << width;
     }
 }
 
@@ -319,10 +349,12 @@ TEST(LogViewerBadInput, HugeLinesAreShownCutAndInLinearTime)
 TEST(LogViewerBadInput, ControlAndZeroBytesDoNotBreakTheTable)
 {
     const std::string base = Rec(1, 1, 2026, 8, 0, 3, 1, "");
-    const std::vector<std::string> log = {
+    std::vector<std::string> log = {
         base + std::string("A\0B", 3), base + "A\x01" "C", base + "A\rD", base + "A\nE", std::string(60, '\0'),
         std::string("\x1b[2J") + base,
     };
+    for (int k = 0; k < 8; ++k)   // the highest control byte, alone among printable ones at any place
+        log.push_back(base + std::string(size_t(k), 'x') + "\x1f");
     const auto shown = TableOf(log);
     size_t records = 0;
     for (const std::string& line : shown)
@@ -335,6 +367,15 @@ TEST(LogViewerBadInput, ControlAndZeroBytesDoNotBreakTheTable)
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
     EXPECT_EQ(viewer.ShownLines().size(), shown.size());
+
+    // Each control byte is shown as "?", wherever it stands in the line (the window sorts under the
+    // user's locale).
+    QCollator userCollator{QLocale()};
+    userCollator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::string> expected = LogDisplayLines(log, userCollator);
+    for (std::string& line : expected)
+        std::replace_if(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }, '?');
+    EXPECT_EQ(viewer.ShownLines(), expected);
 }
 
 TEST(LogViewerBadInput, OldPlainLogComesOutGarbled)
