@@ -35,7 +35,7 @@ cleanup() {
 }
 trap cleanup EXIT
 cc -O2 -o "$work/xmenutime" "$root/tools/xmenutime.c" -lX11 -lXtst -lXdamage ||
-  { echo "perf-viewer.sh: needs libx11-dev, libxtst-dev and libxext-dev to build tools/xmenutime.c" >&2; exit 1; }
+  { echo "perf-viewer.sh: needs libx11-dev, libxtst-dev, libxext-dev and libxdamage-dev to build tools/xmenutime.c" >&2; exit 1; }
 
 sizes=(100 100000)
 for n in "${sizes[@]}"; do
