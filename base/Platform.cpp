@@ -88,6 +88,7 @@ void ShowMessageBox(const MessageBoxRequest& r)
     if (!parent)
         parent = QApplication::activeWindow();
     QMessageBox box(r.icon, r.caption, r.text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);   // texts name folders, which a pupil may name with markup
     if (!parent)
         box.setWindowFlags((box.windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     if (!r.spoken.isEmpty())
@@ -113,6 +114,7 @@ bool AskYesNo(const MessageBoxRequest& r)
         return false;
     }
     QMessageBox box(r.icon, r.caption, r.text, QMessageBox::Yes | QMessageBox::No, r.parent);
+    box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText("&Ja");
     box.button(QMessageBox::No)->setText("&Nein");
     box.setDefaultButton(QMessageBox::No);

@@ -32,7 +32,8 @@ QSize ScreenSize();                 // the primary screen, or what a test set
 void SetScreenSize(QSize size);     // invalid size: the real screen again
 
 // --- message boxes -----------------------------------------------------------------------------
-// Every modal box of the program goes through here. A test installs a handler that records the box
+// Every modal box of the program goes through here. Boxes and questions show their text as plain
+// text, never as markup: a text may hold a folder's name, which anyone who can write there chose. A test installs a handler that records the box
 // and answers it; without one the box is shown and waited for. The environment variable
 // QD_MESSAGE_LOG names a file that, for whole-program tests, receives "caption|text" lines instead
 // of boxes being shown.
