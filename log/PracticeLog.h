@@ -46,9 +46,9 @@ struct LogAppendResult {
 // off for the append is put back (where the file system allows it and the file is still at its name).
 // A file that another machine set read-only again, or moved aside, between two steps is tried again a
 // few times (1.5 s of pauses at most). Once *abandoned is true (the caller stopped waiting), nothing
-// is written that has not begun to be written. A folder
-// that LogFolderTrusted refuses gets nothing. Control bytes in the record (which no record holds) are
-// written as blanks so that the line stays one line.
+// is written that has not begun to be written. A folder that LogFolderTrusted refuses gets nothing.
+// Control bytes in the record (which no record holds) are written as blanks so that the line stays
+// one line.
 LogAppendResult WriteLogLine(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
                              const std::string& record, const std::atomic<bool>* abandoned = nullptr);
 
