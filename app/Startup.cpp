@@ -203,6 +203,9 @@ int RunProgram(int argc, char** argv)
     app.setWindowIcon(ProgramIcon());
     app.setQuitOnLastWindowClosed(false);
     SetUpLookAndFeel(app);
+    // Records that did not reach the log in an earlier run go in now, before anything else is written.
+    if (LogEnabled)
+        WriteKeptLogLinesInBackground(LogFolder, "qd.log");
 
     // The windows, in this order; the first one made is the main window.
     ProgramWindows windows(IsBackgroundMode(argc, argv), LogEnabled);

@@ -8,7 +8,9 @@
 #include "rewards/RewardPlayer.h"
 #include "rewards/TTimer.h"
 #include "log/Ansi.h"
+#include "log/LogWriter.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QValidator>
 #include <QGuiApplication>
@@ -84,6 +86,15 @@ public:
     }
 };
 
+// Whether an exercise window is at an exercise: the log's messages wait until none is.
+bool AnyoneAnswering()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (const auto* form = qobject_cast<const TForm2*>(w); form && form->Answering())
+            return true;
+    return false;
+}
+
 } // namespace
 
 TForm2::TForm2(QWidget* title)
@@ -154,6 +165,7 @@ TForm2::TForm2(QWidget* title)
     // FormCreate: the reward pictures live as long as the window
     reward = std::make_unique<RewardAnimation>(Timer1, ZeichenFlaeche, ActionLabel);
     TrackFrame(this, [this] { FitOuterSize(); });
+    SetChildAnswering(AnyoneAnswering);
 }
 
 TForm2::~TForm2() = default;

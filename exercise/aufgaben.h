@@ -76,6 +76,8 @@ public:
     void ButtonAuswertung(int n, QObject* sender);
     void BOkClick();
     void BEndeClick() { Finito(); }
+    // The child is at an exercise of this window: shown, and its series not ended.
+    bool Answering() const { return isVisible() && !seriesOver; }
     void Finito();
     void PaintBox1Click();
 

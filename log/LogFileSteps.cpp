@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -72,7 +71,6 @@ int LogFileSteps::RenameNoReplace(const std::string& from, const std::string& to
     return ::rename(from.c_str(), to.c_str());
 }
 
-int LogFileSteps::Flock(int fd, int operation) { return ::flock(fd, operation); }
 int LogFileSteps::Close(int fd) { return ::close(fd); }
 
 bool LogFileSteps::ReadSmallFile(const std::string& path, std::string& text)
@@ -91,6 +89,7 @@ bool LogFileSteps::ReadSmallFile(const std::string& path, std::string& text)
 }
 
 void LogFileSteps::Pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+std::chrono::steady_clock::time_point LogFileSteps::Clock() { return std::chrono::steady_clock::now(); }
 
 std::shared_ptr<LogFileSteps> CurrentLogFileSteps()
 {

@@ -32,12 +32,12 @@ public:
     virtual int Unlink(const std::string& path);
     // Renames without ever replacing a file of the target name (EEXIST then).
     virtual int RenameNoReplace(const std::string& from, const std::string& to);
-    virtual int Flock(int fd, int operation);
     virtual int Close(int fd);
     // A small text file of the system (the mount tables); false when it cannot be read.
     virtual bool ReadSmallFile(const std::string& path, std::string& text);
-    // The wait before another attempt.
+    // The wait before another attempt, and the clock that measures waiting.
     virtual void Pause(std::chrono::milliseconds duration);
+    virtual std::chrono::steady_clock::time_point Clock();
 };
 
 // The object appends use from now on; an empty pointer puts the system's back.

@@ -12,8 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -32,6 +34,11 @@ struct Shared {
 
 std::atomic<int> writersRunning{0};
 int unreported = 0;   // the window's thread only
+std::function<bool()>& Answering()   // the window's thread only
+{
+    static std::function<bool()> answering;
+    return answering;
+}
 
 void Report(const LogAppendResult& result)
 {
@@ -67,20 +74,40 @@ void AppendLogLineInBackground(const std::string& folder, const std::string& fil
     const uint32_t started = TickCount();
     auto* look = new QTimer(QCoreApplication::instance());
     look->setInterval(kLookIntervalMs);
-    QObject::connect(look, &QTimer::timeout, look, [look, shared, started] {
-        const bool done = shared->done;
-        if (!done && TickCount() - started < kLogPatienceMs)
+    std::optional<LogAppendResult> outcome;
+    QObject::connect(look, &QTimer::timeout, look, [look, shared, started, outcome]() mutable {
+        if (!outcome) {
+            const bool done = shared->done;
+            if (!done && TickCount() - started < kLogPatienceMs)
+                return;
+            if (!done)
+                shared->abandoned = true;   // whatever it ends with is not reported again
+            outcome = done ? shared->result : LogAppendResult{};
+        }
+        // The message waits while the child answers: a box over an exercise would take the Enter
+        // typed for the answer, and its time would count as thinking time.
+        if (outcome->kind != LogAppendResult::Written && Answering() && Answering()())
             return;
         look->stop();
         look->deleteLater();
         --unreported;
-        if (!done)
-            shared->abandoned = true;   // whatever it ends with is not reported again
-        if (!done || shared->result.kind != LogAppendResult::Written)
-            Report(done ? shared->result : LogAppendResult{});
+        if (outcome->kind != LogAppendResult::Written)
+            Report(*outcome);
     });
     look->start();
 }
+
+void WriteKeptLogLinesInBackground(const std::string& folder, const std::string& fileName)
+{
+    std::shared_ptr<LogFileSteps> steps = CurrentLogFileSteps();
+    ++writersRunning;
+    std::thread([steps, folder, fileName] {
+        WriteKeptLogLines(*steps, folder, fileName);
+        --writersRunning;
+    }).detach();
+}
+
+void SetChildAnswering(std::function<bool()> answering) { Answering() = std::move(answering); }
 
 int LogAppendsUnreported() { return unreported; }
 

@@ -7,9 +7,12 @@
 // base/Platform.h), the record counts as not written and the message is shown then; the thread is
 // told to write nothing it has not begun, and whatever it ends with later is not reported again.
 // A thread stuck in the system is left behind: the program can end without it (ProgramMayEnd).
+// The record itself is not lost: it stays kept on this machine and goes into the log at a later
+// append, or at the next start. A message waits while the child answers an exercise.
 // The window's thread must run an event loop for the reports.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qd {
@@ -18,6 +21,14 @@ inline constexpr uint32_t kLogPatienceMs = 10000;
 
 // Starts appending the record to folder + fileName and returns at once.
 void AppendLogLineInBackground(const std::string& folder, const std::string& fileName, const std::string& record);
+
+// Writes the records kept for folder + fileName on a thread of its own and reports nothing: called
+// at start, so that a record kept at the end of the last run does not wait for the next series.
+void WriteKeptLogLinesInBackground(const std::string& folder, const std::string& fileName);
+
+// Tells whether the child is answering an exercise now (window's thread); a message of the log
+// waits until it is not: at the series' summary, or once its window is closed.
+void SetChildAnswering(std::function<bool()> answering);
 
 // Appends started and neither reported nor given up yet (read on the window's thread).
 int LogAppendsUnreported();

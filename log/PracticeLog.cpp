@@ -3,7 +3,9 @@
 #include "base/Platform.h"
 #include "base/WholeFile.h"
 #include "log/Ansi.h"
+#include "log/KeptRecords.h"
 #include "log/LogFile.h"
+#include "log/LogLock.h"
 #include "log/LogMount.h"
 
 #include <QCoreApplication>
@@ -13,9 +15,9 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <algorithm>
 #include <iterator>
 #include <optional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -25,9 +27,6 @@ namespace qd {
 namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-// A copy of the program that holds the lock longer than this is stuck; the record is then given up
-// with the usual message rather than freezing the window.
-constexpr auto kLockPatience = std::chrono::seconds(10);
 // The pauses before another attempt when another machine sharing the folder on a file server set
 // the log read-only again, or moved it, between two of this copy's steps: 1.5 s in all.
 constexpr int kRetryPausesMs[] = {50, 100, 200, 400, 750};
@@ -68,38 +67,6 @@ private:
     int fd_;
 };
 
-// flock on the folder: it also covers the moments in which the log file does not exist (first
-// append, old log moved aside). A folder that cannot be opened or locked (no such folder, a file
-// system without flock) leaves the caller unlocked; the file operations then fail or succeed alone.
-// The lock keeps out the copies on this machine only: a file server's other clients do not see it.
-class FolderLock {
-public:
-    FolderLock(LogFileSteps& steps, const std::string& folder, int operation,
-               const std::atomic<bool>* abandoned = nullptr)
-        : fd_(steps, steps.Open(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0))
-    {
-        if (fd_.get() < 0)
-            return;
-        const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
-        for (;;) {
-            if (steps.Flock(fd_.get(), operation | LOCK_NB) == 0)
-                return;
-            if (errno != EWOULDBLOCK && errno != EINTR)
-                return;
-            if (std::chrono::steady_clock::now() >= deadline || (abandoned && abandoned->load())) {
-                timedOut_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    bool TimedOut() const { return timedOut_; }
-
-private:
-    Fd fd_;   // closing it releases the lock
-    bool timedOut_ = false;
-};
-
 std::string StoredLine(const std::string& record)
 {
     std::string text = record;
@@ -121,16 +88,18 @@ std::string ScrambleLogText(const std::string& text)
 
 namespace {
 
-// One append under the folder lock, as named steps that Attempt() runs in their order. A step returns
-// true to go on; a step that ends the attempt says how (GiveUp, Again, OldNameTaken) and returns
-// false. However an attempt ends, it leaves through Leave(). Each step that can meet another
-// machine's work in between says whether the whole attempt is worth another try.
+// One record's append under the log's lock, as named steps that Attempt() runs in their order. A
+// step returns true to go on; a step that ends the attempt says how (GiveUp, Again, OldNameTaken,
+// AlreadyThere) and returns false. However an attempt ends, it leaves through Leave(). Each step that
+// can meet another machine's work in between says whether the whole attempt is worth another try.
+// A record that may already stand in the log (kept from an append that ended unknown, or tried again
+// after its line did not read back) is looked for first, so that it never stands there twice.
 class Appender {
 public:
     Appender(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
-             const std::string& record, const std::atomic<bool>* abandoned)
+             const std::string& record, const std::atomic<bool>* abandoned, LogLock& lock, bool lookFirst)
         : fs_(steps), path_(folder + fileName), oldPath_(folder + "Old" + fileName), line_(StoredLine(record)),
-          abandoned_(abandoned)
+          abandoned_(abandoned), lock_(lock), lookFirst_(lookFirst)
     {
     }
 
@@ -149,6 +118,7 @@ private:
     bool CheckTheFormat();
     bool MoveAside();
     bool OpenForAppending();
+    bool LookForTheLine();
     bool RepairTheLineEnd();
     bool WriteTheLine();
     bool CheckTheLine();
@@ -159,13 +129,15 @@ private:
     bool GiveUp();
     bool Again();
     bool OldNameTaken();
+    bool AlreadyThere();
 
     bool Abandoned() const { return abandoned_ && abandoned_->load(); }
+    bool MayChange() { return !Abandoned() && lock_.StillHeld(); }
     void Remember(const struct stat& st);
     FirstLine ReadFirstLine();
     bool OpenRefused(int error);
     bool WriteAll(int fd, const std::string& bytes);
-    bool Synced(int fd);
+    void Synced(int fd);
     bool LineIsWhole(off_t end, const std::string& bytes);
     void TakeBack();
     void MakeReadOnly(int fd, mode_t mode);
@@ -175,6 +147,8 @@ private:
     LogFileSteps& fs_;
     const std::string path_, oldPath_, line_;
     const std::atomic<bool>* abandoned_;
+    LogLock& lock_;
+    bool lookFirst_;
 
     // The file as this append first looked at it, kept across attempts.
     struct Sight {
@@ -191,10 +165,12 @@ private:
     bool exists_ = false;         // ... and still is, to be appended to (not moved aside)
     bool madeWritable_ = false;   // this attempt took the read-only state off
     bool created_ = false;        // this attempt made the file
+    bool readOnlyAgain_ = false;  // ... and set the read-only state again after the record got in
     std::optional<Fd> out_;       // the handle appended through
     bool outIsLog_ = false;       // ... and it is a regular file
     off_t formerLength_ = 0;
     std::string bytes_;           // the line, after the line end that a last line cut off lacks
+    size_t written_ = 0;          // ... of which this attempt wrote so many
 };
 
 Appender::Try Appender::Attempt()
@@ -204,6 +180,7 @@ Appender::Try Appender::Attempt()
         && TakeOffReadOnly()
         && CheckTheFormat()
         && OpenForAppending()
+        && LookForTheLine()
         && RepairTheLineEnd()
         && WriteTheLine()
         && CheckTheLine())
@@ -214,10 +191,11 @@ Appender::Try Appender::Attempt()
 void Appender::Begin()
 {
     next_ = Try::Done;
-    found_ = exists_ = madeWritable_ = created_ = outIsLog_ = false;
+    found_ = exists_ = madeWritable_ = created_ = readOnlyAgain_ = outIsLog_ = false;
     out_.reset();
     formerLength_ = 0;
     bytes_.clear();
+    written_ = 0;
 }
 
 // Only a regular file of that name is the log. A folder, a FIFO (whose opening would wait for a
@@ -300,7 +278,7 @@ Appender::FirstLine Appender::ReadFirstLine()
 
 bool Appender::MoveAside()
 {
-    if (Abandoned())
+    if (!MayChange())
         return GiveUp();
     if (fs_.RenameNoReplace(path_, oldPath_) != 0) {
         if (errno == ENOENT)
@@ -317,7 +295,7 @@ bool Appender::MoveAside()
 
 bool Appender::OpenForAppending()
 {
-    if (Abandoned())
+    if (!MayChange())
         return GiveUp();
     // Read access too, for the look at the last byte.
     const int fd = fs_.Open(path_, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
@@ -349,6 +327,33 @@ bool Appender::OpenRefused(int error)
     return GiveUp();
 }
 
+// Through a handle of its own, past this machine's cache: the line read back from a server.
+bool Appender::LookForTheLine()
+{
+    if (!lookFirst_ || formerLength_ < off_t(line_.size()))
+        return true;
+    Fd in(fs_, fs_.Open(path_, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+    if (in.get() < 0)
+        return GiveUp();
+    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_DONTNEED);
+    std::string data;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = fs_.Pread(in.get(), buf, sizeof buf, off_t(data.size()));
+        if (n < 0)
+            return GiveUp();
+        if (n == 0)
+            break;
+        data.append(buf, size_t(n));
+        if (data.size() > kMostLogBytes)
+            return GiveUp();
+    }
+    for (size_t at = data.find(line_); at != std::string::npos; at = data.find(line_, at + 1))
+        if (at == 0 || data[at - 1] == '\n')
+            return AlreadyThere();
+    return true;
+}
+
 // A last line cut off by a crash gets its line end, so that the record stands on its own line.
 bool Appender::RepairTheLineEnd()
 {
@@ -363,9 +368,8 @@ bool Appender::RepairTheLineEnd()
 
 bool Appender::WriteTheLine()
 {
-    if (Abandoned()) {
-        if (created_)
-            fs_.Unlink(path_);
+    if (!MayChange()) {
+        TakeBack();   // a file this attempt made stays empty
         return GiveUp();
     }
     if (WriteAll(Out(), bytes_))
@@ -384,24 +388,30 @@ bool Appender::WriteAll(int fd, const std::string& bytes)
         if (n <= 0)
             return false;
         done += size_t(n);
+        written_ = done;
     }
     return true;
 }
 
+// Every line is read back from the server, also after a sync that went well: a server that another
+// machine wrote to at the same place acknowledges both writes. A line that does not read back is
+// taken back where that is safe and tried again, looked for first.
 bool Appender::CheckTheLine()
 {
     const off_t position = fs_.Position(Out());
     const off_t end = position > 0 ? position : formerLength_ + off_t(bytes_.size());
-    if (Synced(Out()) || LineIsWhole(end, bytes_))
+    Synced(Out());
+    if (LineIsWhole(end, bytes_))
         return true;
     TakeBack();
-    return GiveUp();
+    lookFirst_ = true;
+    return Again();
 }
 
-bool Appender::Synced(int fd)
+void Appender::Synced(int fd)
 {
-    // Files that cannot be synced (EINVAL, EROFS for special files) have nothing to lose by it.
-    return fs_.Fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+    // A sync that fails (or that a file cannot have) shows in the reading back.
+    fs_.Fsync(fd);
 }
 
 // Whether the bytes stand in the file, ending at `end`, read through a new handle: the one written
@@ -427,22 +437,31 @@ bool Appender::LineIsWhole(off_t end, const std::string& bytes)
     return back == bytes;
 }
 
-// Whole or not at all: the file goes back to what it was, as far as that is still safe. A file that
-// grew beyond this append's bytes meanwhile (another machine appended) is not cut. Its read-only
-// state goes back on the way out.
+// Whole or not at all: the file goes back to what it was, as far as that is safe. Only a file that
+// ends exactly with the bytes this attempt wrote is cut; one that grew otherwise (another machine
+// wrote, or its length cannot be told) keeps every byte. A file this attempt made goes again only
+// while it is empty and still under the log's name. The read-only state goes back on the way out.
 void Appender::TakeBack()
 {
     struct stat st;
-    if (fs_.Fstat(Out(), &st) == 0 && st.st_size >= formerLength_
-        && st.st_size <= formerLength_ + off_t(bytes_.size()) && fs_.Ftruncate(Out(), formerLength_) == 0)
+    if (fs_.Fstat(Out(), &st) != 0)
+        return;
+    if (written_ > 0 && st.st_size == formerLength_ + off_t(written_)) {
+        if (fs_.Ftruncate(Out(), formerLength_) != 0)
+            return;
         fs_.Fsync(Out());
-    if (created_ && formerLength_ == 0)
+        st.st_size = formerLength_;
+    }
+    struct stat named;
+    if (created_ && st.st_size == 0 && fs_.Lstat(path_, &named) == 0 && named.st_dev == st.st_dev
+        && named.st_ino == st.st_ino)
         fs_.Unlink(path_);
 }
 
 void Appender::SetReadOnly()
 {
     MakeReadOnly(Out(), remembered_ & ~kWriteBits);
+    readOnlyAgain_ = true;
     result.kind = LogAppendResult::Written;
 }
 
@@ -460,11 +479,11 @@ void Appender::MakeReadOnly(int fd, mode_t mode)
 }
 
 // The one way out of an attempt, whichever step ended it. The log is read-only between appends: a
-// read-only state that this attempt took off goes back unless the record got in (SetReadOnly has
-// seen to it then), also before another attempt, which must not meet the write bits as the file's own.
+// read-only state that this attempt took off goes back unless SetReadOnly saw to it, also before
+// another attempt, which must not meet the write bits as the file's own.
 Appender::Try Appender::Leave()
 {
-    if (madeWritable_ && result.kind != LogAppendResult::Written)
+    if (madeWritable_ && !readOnlyAgain_)
         PutBackReadOnly();
     out_.reset();
     return next_;
@@ -496,6 +515,14 @@ bool Appender::Again()
     return false;
 }
 
+// The record stands in the log already: written by an append whose outcome was not known.
+bool Appender::AlreadyThere()
+{
+    result.kind = LogAppendResult::Written;
+    next_ = Try::Done;
+    return false;
+}
+
 // An old-format log cannot be moved aside: the "Old" name is taken.
 bool Appender::OldNameTaken()
 {
@@ -506,17 +533,14 @@ bool Appender::OldNameTaken()
 
 } // namespace
 
-LogAppendResult WriteLogLine(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
-                             const std::string& record, const std::atomic<bool>* abandoned)
+namespace {
+
+// One record, tried again a few times when another machine's work met it between two steps.
+LogAppendResult AppendOne(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
+                          const std::string& record, const std::atomic<bool>* abandoned, LogLock& lock,
+                          bool lookFirst)
 {
-    const IgnoreFileSizeSignal noSignal;
-    const FolderSight sight = LookAtLogFolder(steps, folder);
-    if (!LogFolderTrusted(steps, folder, sight))
-        return {};
-    const FolderLock lock(steps, folder, LOCK_EX, abandoned);
-    if (lock.TimedOut())
-        return {};
-    Appender appender(steps, folder, fileName, record, abandoned);
+    Appender appender(steps, folder, fileName, record, abandoned, lock, lookFirst);
     for (size_t attempt = 0;; ++attempt) {
         if (appender.Attempt() == Appender::Try::Done)
             break;
@@ -526,9 +550,62 @@ LogAppendResult WriteLogLine(LogFileSteps& steps, const std::string& folder, con
         }
         steps.Pause(std::chrono::milliseconds(kRetryPausesMs[attempt]));
     }
-    if (appender.result.kind == LogAppendResult::Written)
-        NoteLogFolderWritten(folder, sight);
     return appender.result;
+}
+
+// The kept records of the log, oldest first, and then `record` (if any) under one lock. The first
+// that cannot be written ends it: the log keeps the order in which the series were played. A record
+// that is no longer kept when the lock is taken (another append of this program wrote it, or it
+// could not be kept) is looked for before it is written, as is every kept record but this append's.
+LogAppendResult WriteRecords(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
+                             const std::string* record, const std::atomic<bool>* abandoned)
+{
+    const IgnoreFileSizeSignal noSignal;
+    const std::string path = folder + fileName;
+    if (record)
+        KeepRecord(path, *record);
+    else if (KeptRecords(path).empty())
+        return {LogAppendResult::Written, 0, {}};   // nothing waits: the server is not asked
+    const FolderSight sight = LookAtLogFolder(steps, folder);
+    if (!LogFolderTrusted(steps, folder, sight))
+        return {};
+    LogLock lock(steps, path, abandoned);
+    if (lock.state() == LogLock::State::Busy || lock.state() == LogLock::State::Failed)
+        return {};
+    std::vector<std::string> records = KeptRecords(path);
+    const std::string line = record ? StoredLine(*record) : std::string();
+    const auto own = std::find_if(records.begin(), records.end(),
+                                  [&](const std::string& r) { return StoredLine(r) == line; });
+    const bool ownKept = record && own != records.end();
+    if (record && !ownKept)
+        records.push_back(*record);
+    LogAppendResult result{LogAppendResult::Written, 0, {}};
+    std::vector<std::string> done;
+    for (auto r = records.begin(); r != records.end(); ++r) {
+        const bool mine = record && StoredLine(*r) == line;
+        result = AppendOne(steps, folder, fileName, *r, abandoned, lock, !(mine && ownKept));
+        if (result.kind != LogAppendResult::Written)
+            break;
+        done.push_back(*r);
+    }
+    ForgetKeptRecords(path, done);
+    if (!done.empty())
+        NoteLogFolderWritten(folder, sight);
+    return result;
+}
+
+} // namespace
+
+LogAppendResult WriteLogLine(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
+                             const std::string& record, const std::atomic<bool>* abandoned)
+{
+    return WriteRecords(steps, folder, fileName, &record, abandoned);
+}
+
+LogAppendResult WriteKeptLogLines(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
+                                  const std::atomic<bool>* abandoned)
+{
+    return WriteRecords(steps, folder, fileName, nullptr, abandoned);
 }
 
 void AppendLogLine(const std::string& folder, const std::string& fileName, const std::string& record)
@@ -550,9 +627,7 @@ bool ReadLogLines(const std::string& folder, const std::string& fileName, std::v
         ShowLogMessage("Keine Protokolldatei vorhanden!");
         return false;
     }
-    // no half-written line; a stuck writer is not waited for
     const std::shared_ptr<LogFileSteps> steps = CurrentLogFileSteps();
-    const FolderLock lock(*steps, folder, LOCK_SH);
 
     // O_NONBLOCK: a FIFO in place of the log must not make the viewer wait for a writer.
     Fd in(*steps, steps->Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));

@@ -5,10 +5,11 @@
 // other permission bits are kept. A log in the older plain format is moved aside to "Old" + name.
 // This module never looks inside a record and never creates the folder.
 //
-// Writers of the log take an exclusive flock on the log folder itself for the whole append, readers a
-// shared one, so that two copies of the program sharing a folder neither lose nor interleave lines.
-// The lock reaches the copies on this machine only; what copies on other machines of a file server
-// do between two steps (the log set read-only again, moved aside) is met by trying again.
+// Writers of the log take its lock file (log/LogLock) for the whole append, so that copies of the
+// program on this and other machines sharing the folder on a file server neither lose nor interleave
+// lines; readers take nothing. What an older copy without the lock does between two steps (the log
+// set read-only again, moved aside) is met by trying again. Every record is kept on this machine
+// (log/KeptRecords) until it stands in the log, and written at a later append if this one fails.
 // This module shows no message from WriteLogLine; running it off the window's thread is
 // log/LogWriter's part.
 // The folder is a path that ends with "/" (or is empty for the current folder). Texts are Windows-1252.
@@ -20,6 +21,9 @@
 #include <vector>
 
 namespace qd {
+
+// More than any log of a child can hold: a larger file is not searched for a record.
+inline constexpr size_t kMostLogBytes = size_t(64) << 20;
 
 // No byte from 0x20 to 0xFF, which is all a record can hold, turns into CR, LF or NUL under it.
 inline constexpr unsigned char LogMask = 0x1F;
@@ -35,12 +39,16 @@ struct LogAppendResult {
 };
 
 // Appends the record scrambled as one line to folder + fileName, whole or not at all, showing
-// nothing, on whatever thread calls it; every file system call goes through `steps`.
-// - Written: the line is in the log, whole (also when the final sync failed but the line reads back
-//   whole); the file is read-only again whenever the file system allows it.
-// - NotWritten: anything on the way failed: the folder or file cannot be reached, the file vanished,
-//   cannot be read or opened, a write fails part way (disk full, connection lost). A part written is
-//   taken back where that is still possible.
+// nothing, on whatever thread calls it; every file system call on the log's folder goes through
+// `steps`. The record is kept first (KeepRecord); under the lock, the records kept earlier for this
+// log go in before it, each unless it already stands there. Each line is read back after writing; one
+// that does not read back is tried again, looked for first.
+// - Written: the record's line is in the log, whole, once; the file is read-only again whenever the
+//   file system allows it. The records written are no longer kept.
+// - NotWritten: anything on the way failed: the folder or file cannot be reached, another copy holds
+//   the lock beyond its patience, the file vanished, cannot be read or opened, a write fails part way
+//   (disk full, connection lost). A part written is taken back where that is safe. The record stays
+//   kept for a later append.
 // - Failed: an old-format log cannot be moved aside because the "Old" name is taken; nothing written.
 // After NotWritten and Failed the log has the permission bits it had before: a read-only state taken
 // off for the append is put back (where the file system allows it and the file is still at its name).
@@ -51,6 +59,11 @@ struct LogAppendResult {
 // one line.
 LogAppendResult WriteLogLine(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
                              const std::string& record, const std::atomic<bool>* abandoned = nullptr);
+
+// The records kept for folder + fileName, written as WriteLogLine writes them; Written at once, without
+// a look at the folder, when none is kept.
+LogAppendResult WriteKeptLogLines(LogFileSteps& steps, const std::string& folder, const std::string& fileName,
+                                  const std::atomic<bool>* abandoned = nullptr);
 
 // WriteLogLine on this thread with the current file steps, reporting as the window does: NotWritten
 // shows "Fehler beim Schreiben der Logdatei!", Failed throws std::system_error naming the file.

@@ -3,6 +3,7 @@
 // error number, block until the test releases it, or meet what another machine on a school's file
 // server does between two steps.
 
+#include "log/KeptRecords.h"
 #include "log/LogFileSteps.h"
 
 #include <atomic>
@@ -14,7 +15,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 
@@ -22,8 +25,11 @@ namespace qd::test {
 
 // The system's file steps, with a hook before each: the hook may act on the folder (as another
 // machine would), block until released, or fail the step with an error number. Steps are named
-// "look" (the folder's stat), "lock", "lstat", "chmod", "open-read", "read", "open-append", "fstat",
-// "pread", "write", "fsync", "ftruncate", "fchmod", "unlink", "rename"; each is counted from 1.
+// "look" (the folder's stat), "lstat", "chmod", "open-read", "read", "open-append", "fstat",
+// "pread", "write", "fsync", "ftruncate", "fchmod", "unlink", "rename"; each is counted from 1. The
+// same steps on the log's lock file are named "lock-" and the step ("lock-open" makes it,
+// "lock-read" reads it, "lock-lstat", "lock-write", "lock-unlink", "lock-rename").
+// The clock runs only by the pauses.
 class SeamSteps : public LogFileSteps {
 public:
     // Returns 0 to let the step run, or the error number to fail it with.
@@ -56,6 +62,8 @@ public:
 
     int Lstat(const std::string& path, struct stat* st) override
     {
+        if (IsLock(path))
+            return Lock("lstat") ? -1 : LogFileSteps::Lstat(path, st);
         if (int e = Before("lstat"))
             return Fail(e);
         if (staleLstat && staleLstat(st))
@@ -79,7 +87,15 @@ public:
     }
     int Open(const std::string& path, int flags, mode_t mode) override
     {
-        const char* step = (flags & O_DIRECTORY) ? "lock" : (flags & O_APPEND) ? "open-append" : "open-read";
+        if (IsLock(path)) {
+            if (Lock((flags & O_CREAT) ? "open" : "read"))
+                return -1;
+            const int fd = LogFileSteps::Open(path, flags, mode);
+            const std::lock_guard<std::mutex> hold(mutex_);
+            (flags & O_CREAT ? lockWrites_ : lockReads_).insert(fd);
+            return fd;
+        }
+        const char* step = (flags & O_APPEND) ? "open-append" : "open-read";
         if (int e = Before(step))
             return Fail(e);
         return LogFileSteps::Open(path, flags, mode);
@@ -95,6 +111,8 @@ public:
     }
     ssize_t Read(int fd, void* buf, size_t size) override
     {
+        if (IsLockFd(lockReads_, fd))
+            return LogFileSteps::Read(fd, buf, size);
         if (int e = Before("read"))
             return Fail(e);
         return LogFileSteps::Read(fd, buf, size);
@@ -107,6 +125,8 @@ public:
     }
     ssize_t Write(int fd, const void* buf, size_t size) override
     {
+        if (IsLockFd(lockWrites_, fd))
+            return Lock("write") ? -1 : LogFileSteps::Write(fd, buf, size);
         if (int e = Before("write"))
             return Fail(e);
         // a disk that fills up part way: the first write gets half its bytes in
@@ -134,12 +154,16 @@ public:
     }
     int Unlink(const std::string& path) override
     {
+        if (IsLock(path))
+            return Lock("unlink") ? -1 : LogFileSteps::Unlink(path);
         if (int e = Before("unlink"))
             return Fail(e);
         return LogFileSteps::Unlink(path);
     }
     int RenameNoReplace(const std::string& from, const std::string& to) override
     {
+        if (IsLock(from))
+            return Lock("rename") ? -1 : LogFileSteps::RenameNoReplace(from, to);
         if (int e = Before("rename"))
             return Fail(e);
         return LogFileSteps::RenameNoReplace(from, to);
@@ -154,6 +178,16 @@ public:
         return true;
     }
     void Pause(std::chrono::milliseconds duration) override { paused += duration; }
+    std::chrono::steady_clock::time_point Clock() override { return start_ + paused; }
+    int Close(int fd) override
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            lockReads_.erase(fd);
+            lockWrites_.erase(fd);
+        }
+        return LogFileSteps::Close(fd);
+    }
 
     bool halfFirstWrite = false;
 
@@ -162,6 +196,22 @@ private:
     {
         errno = error;
         return -1;
+    }
+    // The lock file and what is moved aside from it carry ".lock" in their names.
+    static bool IsLock(const std::string& path) { return path.find(".lock") != std::string::npos; }
+    bool IsLockFd(const std::set<int>& fds, int fd)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return fds.count(fd) > 0;
+    }
+    // True when the hook failed the lock's step (errno set).
+    bool Lock(const char* step)
+    {
+        if (int e = Before(std::string("lock-") + step)) {
+            errno = e;
+            return true;
+        }
+        return false;
     }
     int Before(const std::string& step)
     {
@@ -186,7 +236,12 @@ private:
     int blockCount_ = 0;
     std::atomic<bool> reached_{false};
     bool released_ = false;
+    std::set<int> lockReads_, lockWrites_;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
+
+// Cases that share a log start without the records that earlier cases left kept.
+inline void ForgetAllKeptRecords() { ::unlink(KeptRecordsPath().c_str()); }
 
 // Puts the system's steps back however the test ends.
 struct StepsInstalled {

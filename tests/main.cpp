@@ -1,6 +1,7 @@
 // Test entry: one application object on Qt's offscreen platform (also when ctest lists the tests at build
 // time, where no display may exist), then every test.
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/Startup.h"
@@ -37,6 +38,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
+    // Records the log could not take are kept in the user's state folder: the tests' go to one of
+    // the run's own, never to the home of whoever runs them.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     // The program's own application object: an error thrown in an event handler ends as it does
     // in the program, in the error box.
     qd::QdApplication app(argc, argv);

@@ -21,6 +21,7 @@
 
 #include "exercise/SeriesRecord.h"
 #include "log/LogFile.h"
+#include "log/KeptRecords.h"
 #include "log/PracticeLog.h"
 
 #include <QCoreApplication>
@@ -540,7 +541,7 @@ protected:
     }
 };
 
-TEST_F(LogFaultsInASeries, TheSeriesEndsAndTheNextOneIsLoggedOnceTheFaultIsGone)
+TEST_F(LogFaultsInASeries, TheSeriesEndsAndItsRecordGoesInWithTheNextOnceTheFaultIsGone)
 {
     struct Case {
         const char* name;
@@ -603,13 +604,17 @@ TEST_F(LogFaultsInASeries, TheSeriesEndsAndTheNextOneIsLoggedOnceTheFaultIsGone)
         SCOPED_TRACE(c.name);
         c.make(log);
         EXPECT_EQ(OutcomeName(PlayAndEnd()), OutcomeName(c.expected));
+        const std::vector<std::string> kept = KeptRecords(log + "qd.log");
+        ASSERT_EQ(kept.size(), 1u) << "the record that did not get in is kept";
         c.mend(log);
         EXPECT_EQ(PlayAndEnd(), Written) << "the program goes on and logs again";
-        ++records;
+        records += 2;
         std::vector<std::string> lines;
         ASSERT_TRUE(ReadLogLines(log, "qd.log", lines));
-        ASSERT_EQ(lines.size(), records);
+        ASSERT_EQ(lines.size(), records) << "the kept record, then the new one";
+        EXPECT_EQ(lines[records - 2], kept.front());
         EXPECT_EQ(lines.front(), first.front()) << "the earlier records stay as they were";
+        EXPECT_TRUE(KeptRecords(log + "qd.log").empty());
     }
 }
 
@@ -657,7 +662,7 @@ void LogFaultsInASeries::PlayEndeWithTheOldNameTaken()
     EXPECT_EQ(logged, 2);
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadLogLines(folder, "qd.log", lines));
-    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines.size(), 2u) << "the record kept when the name was taken, then this series'";
     EXPECT_EQ(ReadAll(folder + "Oldqd.log"), "07.12.26 plain\r\n");
 }
 

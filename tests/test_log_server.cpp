@@ -11,6 +11,7 @@
 #include "fuzz/Scratch.h"
 
 #include "exercise/SeriesRecord.h"
+#include "log/KeptRecords.h"
 #include "log/LogFile.h"
 #include "log/LogFileSteps.h"
 #include "log/LogMount.h"
@@ -152,11 +153,16 @@ TEST_F(LogServerSteps, EachStepThatFailsOrMeetsAnotherMachineEndsAsDesigned)
              s.hook = [](const std::string& step, int) { return step == "fsync" ? EIO : 0; };
          },
          Written, kEarlier + kLine, 0444},
-        {"sync fails and the line does not read back: taken back",
+        {"sync fails and the line does not read back: taken back and written again, once",
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int n) {
                  return (step == "fsync" && n == 1) || (step == "pread" && n == 2) ? EIO : 0;
              };
+         },
+         Written, kEarlier + kLine, 0444},
+        {"the line never reads back: taken back each time, not written",
+         [](SeamSteps& s, const std::string&) {
+             s.hook = [](const std::string& step, int n) { return step == "pread" && n % 2 == 0 ? EIO : 0; };
          },
          NotWritten, kEarlier, 0444},
         {"the handle died at the final chmod and the server comes back: read-only by name",
@@ -178,6 +184,7 @@ TEST_F(LogServerSteps, EachStepThatFailsOrMeetsAnotherMachineEndsAsDesigned)
         SCOPED_TRACE(c.name);
         ::unlink((folder + "moved.log").c_str());
         ::unlink(log.c_str());
+        qd::test::ForgetAllKeptRecords();
         ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
         auto steps = std::make_shared<SeamSteps>();
         c.arrange(*steps, folder);
@@ -380,11 +387,62 @@ TEST_F(LogServerInASeries, StuckAppendLeavesTheWindowAnsweringAndIsReportedOnceA
         } else
             EXPECT_EQ(bytes, kEarlier);
         EXPECT_EQ(ModeOf(log), 0444u);
+        EXPECT_EQ(KeptRecords(log).size(), c.lineAdded ? 0u : 1u) << "kept until it stands in the log";
+
+        // The next series: a record that did not get in goes in before it; one that the late write
+        // got in after all is not written again.
         SetLogFileSteps({});
+        Open(101);
+        AnswerRight();
+        QTest::mouseClick(form->BEnde, Qt::LeftButton);
+        ASSERT_TRUE(WaitForLog());
+        EXPECT_EQ(WriteMessages(), 1);
+        ASSERT_TRUE(ReadLogLines(folder, "qd.log", lines));
+        ASSERT_EQ(lines.size(), 3u) << "the earlier record, the stalled series' once, the next one";
+        EXPECT_NE(lines[1].find(" 2 ok   0 falsch  100%"), std::string::npos) << lines[1];
+        EXPECT_NE(lines[2].find(" 1 ok   0 falsch  100%"), std::string::npos) << lines[2];
+        EXPECT_TRUE(KeptRecords(log).empty());
+        QTest::mouseClick(form->BilanzOk, Qt::LeftButton);
     }
 }
 
-TEST_F(LogServerInASeries, AFailureBeforeThePatienceIsReportedAtOnceAndTheNextSeriesLogsAgain)
+TEST_F(LogServerInASeries, TheLateMessageWaitsUntilTheChildIsNoLongerAnswering)
+{
+    // The patience runs out while the child already answers the next series: the box would take
+    // the Enter typed for an answer. It comes with that series' summary.
+    ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
+    auto steps = std::make_shared<SeamSteps>();
+    steps->BlockAt("open-append");
+    SetLogFileSteps(steps);
+    Open(101);
+    AnswerRight();
+    QTest::mouseClick(form->BEnde, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps->Reached(); }, 10000));
+    QTest::mouseClick(form->BilanzOk, Qt::LeftButton);
+
+    Open(101);
+    ticks += kLogPatienceMs;
+    QTest::qWait(200);
+    EXPECT_EQ(WriteMessages(), 0) << "no box over an exercise";
+    EXPECT_EQ(LogAppendsUnreported(), 1);
+    AnswerRight();
+    // the server answers again meanwhile: the stalled append, given up, writes nothing
+    steps->Release();
+    ASSERT_TRUE(QTest::qWaitFor([] { return LogWritersRunning() == 0; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(WriteMessages(), 0);
+    QTest::mouseClick(form->BEnde, Qt::LeftButton);
+    EXPECT_TRUE(SummaryShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return WriteMessages() == 1; }, 5000)) << "shown with the summary";
+    ASSERT_TRUE(WaitForLog());
+    SetLogFileSteps({});
+    EXPECT_EQ(WriteMessages(), 1);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadLogLines(folder, "qd.log", lines));
+    EXPECT_EQ(lines.size(), 3u) << "the earlier record, the stalled series' (kept), this one";
+}
+
+TEST_F(LogServerInASeries, AFailureBeforeThePatienceIsReportedAtOnceAndTheNextSeriesLogsBothRecords)
 {
     ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
     auto steps = std::make_shared<SeamSteps>();
@@ -406,8 +464,9 @@ TEST_F(LogServerInASeries, AFailureBeforeThePatienceIsReportedAtOnceAndTheNextSe
     EXPECT_EQ(WriteMessages(), 1);
     std::vector<std::string> lines;
     ASSERT_TRUE(ReadLogLines(folder, "qd.log", lines));
-    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines.size(), 3u) << "the earlier record, the kept one, this series'";
     EXPECT_EQ(ModeOf(log), 0444u);
+    EXPECT_TRUE(KeptRecords(log).empty());
 }
 
 // The child closes the program at once after a series: the append still under way is reported all

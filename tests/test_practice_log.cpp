@@ -7,6 +7,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/LogWriter.h"
+#include "log/LogLock.h"
 #include "log/PracticeLog.h"
 #include "base/Platform.h"
 
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -500,30 +502,37 @@ TEST_F(LogFolderTest, TwoProcessesAppendingAtOnceLoseAndInterleaveNothing)
     EXPECT_EQ(ModeOf(PathOf("qd.log")) & 0222, 0u);
 }
 
-TEST_F(LogFolderTest, AppendWaitsWhileAnotherCopyHoldsTheFolder)
+TEST_F(LogFolderTest, AppendWaitsWhileAnotherCopyHoldsTheLock)
 {
-    const int held = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // The lock file of a copy at work on this machine (this process); a folder lock of anybody's
+    // holds up nobody.
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const LockHolder holder{host, ::getpid(), static_cast<long long>(std::time(nullptr)), "0123456789abcdef"};
+    WriteBytes(PathOf("qd.log.lock"), LockFileText(holder), 0644);
+    const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        ::close(held);   // the parent's lock stays: it belongs to the open file, still open there
         AppendLogLine(Folder(), "qd.log", "late");
         ::_exit(0);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Exists(PathOf("qd.log")));
-    ::close(held);
+    ::unlink(PathOf("qd.log.lock").c_str());
     int status = 0;
     ::waitpid(child, &status, 0);
+    ::close(folder);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadBytes(PathOf("qd.log")), ScrambleLogText("late") + "\r\n");
+    EXPECT_FALSE(Exists(PathOf("qd.log.lock")));
 }
 
-TEST_F(LogFolderTest, TheFolderIsFreeAgainWhileTheWriteMessageIsShown)
+TEST_F(LogFolderTest, TheLockIsFreeAgainWhileTheWriteMessageIsShown)
 {
     // The message waits for the child to press OK; meanwhile another copy sharing the folder must get
-    // its lock at once, not after its patience has run out. Each case runs in a child process, which
+    // the lock at once, not after its patience has run out. Each case runs in a child process, which
     // may set a file size limit.
     struct Case {
         const char* what;
@@ -550,11 +559,8 @@ TEST_F(LogFolderTest, TheFolderIsFreeAgainWhileTheWriteMessageIsShown)
             int shown = 0, lockedMeanwhile = 0;
             SetMessageHandler([&](const MessageBoxRequest& r) {
                 shown += ToAnsi(r.text) == kWriteError ? 1 : 100;
-                const int other = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);   // another copy's
-                if (other < 0 || ::flock(other, LOCK_EX | LOCK_NB) != 0)
+                if (Exists(PathOf("qd.log.lock")))
                     ++lockedMeanwhile;
-                if (other >= 0)
-                    ::close(other);
             });
             AppendLogLine(Folder(), "qd.log", record);
             if (shown != 1)

@@ -1,0 +1,238 @@
+#include "log/LogLock.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qd {
+namespace {
+
+constexpr std::chrono::milliseconds kLockPoll{50};
+constexpr long long kOldByItsOwnTime = 24 * 60 * 60;
+constexpr size_t kLockFileMost = 512;
+
+std::string HostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return "?";
+    return name;
+}
+
+std::string NewToken()
+{
+    std::random_device device;
+    std::mt19937_64 mix((uint64_t(device()) << 32) ^ device() ^ uint64_t(::getpid())
+                        ^ uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(mix()));
+    return text;
+}
+
+bool ProcessGone(long long pid)
+{
+    if (pid <= 0 || pid != static_cast<pid_t>(pid))
+        return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// When this process first saw each lock it has met, by log and token (or the file's identity): kept
+// across appends, so that a lock left by a machine that went down is broken at a later series even
+// though each append waits only for its patience.
+class Sightings {
+public:
+    std::chrono::steady_clock::time_point FirstSeen(const std::string& key, std::chrono::steady_clock::time_point now)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        if (seen_.size() > 256)
+            seen_.clear();
+        return seen_.try_emplace(key, now).first->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, std::chrono::steady_clock::time_point> seen_;
+};
+
+Sightings& TheSightings()
+{
+    static auto* sightings = new Sightings;   // appends left behind on stuck threads may still use it
+    return *sightings;
+}
+
+} // namespace
+
+std::string LockFileText(const LockHolder& holder)
+{
+    return "quindaro-lock\nhost=" + holder.host + "\npid=" + std::to_string(holder.pid) + "\ntime="
+           + std::to_string(holder.time) + "\ntoken=" + holder.token + "\n";
+}
+
+std::optional<LockHolder> ParseLockFile(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != "quindaro-lock")
+        return std::nullopt;
+    LockHolder h;
+    bool host = false, pid = false, time = false;
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos)
+            return std::nullopt;
+        const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        try {
+            if (key == "host")
+                h.host = value, host = true;
+            else if (key == "pid")
+                h.pid = std::stoll(value), pid = true;
+            else if (key == "time")
+                h.time = std::stoll(value), time = true;
+            else if (key == "token")
+                h.token = value;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    // the last line written completes it
+    if (!host || !pid || !time || h.token.empty() || text.back() != '\n')
+        return std::nullopt;
+    return h;
+}
+
+LogLock::LogLock(LogFileSteps& steps, const std::string& logPath, const std::atomic<bool>* abandoned)
+    : fs_(steps), path_(logPath + ".lock")
+{
+    me_ = {HostName(), static_cast<long long>(::getpid()), static_cast<long long>(std::time(nullptr)), NewToken()};
+    const auto deadline = fs_.Clock() + kLockPatience;
+    for (;;) {
+        if (TryToMake() || state_ != State::Busy)
+            return;
+        switch (Judge()) {
+        case Judged::Gone:
+            continue;
+        case Judged::Stale:
+            Break();
+            continue;
+        case Judged::Live:
+            break;
+        }
+        if (fs_.Clock() >= deadline || (abandoned && abandoned->load()))
+            return;
+        fs_.Pause(kLockPoll);
+    }
+}
+
+// True when made; else state_ says Busy (someone holds it), Failed or None.
+bool LogLock::TryToMake()
+{
+    const int fd = fs_.Open(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int error = errno;
+        state_ = error == EEXIST ? State::Busy
+                 : error == EACCES || error == EPERM || error == EROFS ? State::None
+                                                                        : State::Failed;
+        return false;
+    }
+    taken_ = fs_.Clock();
+    // Others judge the lock by this text; until it is whole they go by the file's identity.
+    const std::string text = LockFileText(me_);
+    const bool whole = fs_.Write(fd, text.data(), text.size()) == ssize_t(text.size());
+    fs_.Close(fd);
+    if (!whole) {
+        fs_.Unlink(path_);
+        state_ = State::Failed;
+        return false;
+    }
+    state_ = State::Held;
+    return true;
+}
+
+std::optional<std::string> LogLock::ReadLock(const std::string& path)
+{
+    const int fd = fs_.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text(kLockFileMost, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = fs_.Read(fd, text.data() + got, text.size() - got);
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    fs_.Close(fd);
+    text.resize(got);
+    return text;
+}
+
+LogLock::Judged LogLock::Judge()
+{
+    struct stat st;
+    if (fs_.Lstat(path_, &st) != 0)
+        return errno == ENOENT ? Judged::Gone : Judged::Live;
+    const std::optional<std::string> text = S_ISREG(st.st_mode) ? ReadLock(path_) : std::string();
+    if (!text)
+        return errno == ENOENT ? Judged::Gone : Judged::Live;
+    const std::optional<LockHolder> holder = ParseLockFile(*text);
+    judgedKey_ = holder ? "token " + holder->token
+                        : "file " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " "
+                              + std::to_string(st.st_mtime);
+    if (holder && holder->host == me_.host && ProcessGone(holder->pid))
+        return Judged::Stale;
+    if (holder && holder->time < me_.time - kOldByItsOwnTime)
+        return Judged::Stale;
+    const auto now = fs_.Clock();
+    return now - TheSightings().FirstSeen(path_ + "\n" + judgedKey_, now) >= kLockStale ? Judged::Stale
+                                                                                          : Judged::Live;
+}
+
+void LogLock::Break()
+{
+    const std::string aside = path_ + "." + me_.token;
+    if (fs_.RenameNoReplace(path_, aside) != 0) {
+        if (errno != ENOENT)
+            fs_.Pause(kLockPoll);
+        return;
+    }
+    struct stat st;
+    const std::optional<std::string> text = ReadLock(aside);
+    const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
+    const bool judged = holder ? "token " + holder->token == judgedKey_
+                               : fs_.Lstat(aside, &st) == 0
+                                     && "file " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " "
+                                                + std::to_string(st.st_mtime)
+                                            == judgedKey_;
+    if (judged || fs_.RenameNoReplace(aside, path_) != 0)
+        fs_.Unlink(aside);
+}
+
+bool LogLock::StillHeld()
+{
+    if (state_ == State::None)
+        return true;
+    if (state_ != State::Held || fs_.Clock() - taken_ >= kLockHold)
+        return false;
+    const std::optional<std::string> text = ReadLock(path_);
+    const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
+    return holder && holder->token == me_.token;
+}
+
+LogLock::~LogLock()
+{
+    if (state_ != State::Held)
+        return;
+    const std::optional<std::string> text = ReadLock(path_);
+    const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
+    if (holder && holder->token == me_.token)
+        fs_.Unlink(path_);
+}
+
+} // namespace qd
