@@ -92,8 +92,9 @@ ChildLines ReadChildLines(const std::string& classFolder, const std::string& fol
     out.folderName = folderName;
     const std::string path = classFolder + folderName + "/" + kLogName;
     // Only reading: no lock is taken and no time stamp asked to stay; O_NONBLOCK so that a FIFO in
-    // place of the log cannot make the reader wait.
-    const Fd in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // place of the log cannot make the reader wait. A log that is a symbolic link is none: a child
+    // could point it at a classmate's and show those results under its own name.
+    const Fd in(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     std::string data;
     if (in.get() < 0 || !ReadAll(in.get(), data)) {
         out.readable = false;

@@ -291,9 +291,18 @@ TEST(ClassOverviewReading, WhatIsNoLogFileCannotBeRead)
     QFile giant(dir.filePath("Riese/qd.log"));
     ASSERT_TRUE(giant.open(QIODevice::WriteOnly) && giant.resize(qint64(1) << 40));
     giant.close();
-    EXPECT_EQ(ChildFolders(folder), (std::vector<std::string>{"Ordner", "Riese", "Rohr"}));
+    // A link to a classmate's log: her results must not show under his name.
+    QDir().mkpath(dir.filePath("Anna"));
+    QDir().mkpath(dir.filePath("Ben"));
+    QFile anna(dir.filePath("Anna/qd.log"));
+    ASSERT_TRUE(anna.open(QIODevice::WriteOnly));
+    anna.write(QByteArray::fromStdString(ScrambleLogText(ClassRecord(kClassNow.date(), 9, 80, 3, kEstimate)) + "\r\n"));
+    anna.close();
+    ASSERT_EQ(::symlink("../Anna/qd.log", (folder + "Ben/qd.log").c_str()), 0);
+    EXPECT_EQ(ChildFolders(folder), (std::vector<std::string>{"Anna", "Ben", "Ordner", "Riese", "Rohr"}));
+    EXPECT_TRUE(ReadChild(folder, "Anna").readable);
     const auto start = std::chrono::steady_clock::now();
-    for (const char* name : {"Ordner", "Riese", "Rohr"}) {
+    for (const char* name : {"Ben", "Ordner", "Riese", "Rohr"}) {
         const ChildLog child = ReadChild(folder, name);
         EXPECT_FALSE(child.readable) << name;
         EXPECT_EQ(HintText(MakeRow(child, "", Period::All, kClassNow)), "nicht lesbar") << name;
