@@ -79,11 +79,15 @@ std::string Utf8(const std::string& ansi)
 
 // A field as spreadsheets read it back unchanged. LibreOffice's stock import parts fields also at
 // commas, so a text with one is quoted too.
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
+
 std::string CsvField(std::string text)
 {
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+    // A spreadsheet's import drops blanks and splits at tabs: the guard looks past them.
+    const auto first = std::find_if(text.begin(), text.end(), [](char c) { return c != ' ' && !IsControl(c); });
+    if (first != text.end() && (*first == '=' || *first == '+' || *first == '-' || *first == '@'))
         text = "'" + text;
-    if (text.find_first_of(";,\"\r\n") == std::string::npos)
+    if (text.find_first_of(";,\"") == std::string::npos && std::none_of(text.begin(), text.end(), IsControl))
         return text;
     std::string quoted = "\"";
     for (char c : text) {

@@ -236,6 +236,23 @@ TEST(Progress, TableForSpreadsheetsIsExactlyAsExpected)
         EXPECT_EQ(ProgressTable(c.entries), head + c.rows) << c.why;
 }
 
+TEST(Progress, TableFieldsNeitherSplitNorRunAsAFormula)
+{
+    // Folder names come from the children: LibreOffice's stock import splits at tabs as well and
+    // drops blanks in front, so a formula may hide behind either.
+    const struct { const char* why; std::string text, field; } cases[] = {
+        {"a tab before a formula", "Anna\t=1+2", "\"Anna\t=1+2\""},
+        {"a formula behind a tab", "\t=1+2", "\"'\t=1+2\""},
+        {"a formula behind blanks", "  @SUM(A1)", "'  @SUM(A1)"},
+        {"a formula behind a control byte", "\x01-3", "\"'\x01-3\""},
+        {"a line break alone", "Anna\nBen", "\"Anna\nBen\""},
+        {"a plain name", "Anna Lena", "Anna Lena"},
+        {"blanks only", "   ", "   "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TableField(c.text), c.field) << c.why;
+}
+
 TEST(Progress, TimeAxisSpansAtLeastSixDaysSoThatItsDatesDiffer)
 {
     const QDateTime now = At(2026, 12, 7, 12);
