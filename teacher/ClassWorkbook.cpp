@@ -16,7 +16,7 @@ std::string Utf8(const std::string& ansi) { return FromAnsi(ansi).toUtf8().toStd
 std::vector<std::string> SheetNames(const std::vector<std::string>& names)
 {
     std::vector<std::string> out;
-    std::set<QString> taken;
+    std::set<QString> taken{QStringLiteral("history")};   // Excel keeps it for itself
     for (const std::string& name : names) {
         std::string clean = xlsx::SheetName(Utf8(name));
         if (clean.empty())

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -176,6 +178,28 @@ QString Fit(const QString& clean, qsizetype length)
     }
 }
 
+// A chart's range names its sheet always quoted: libxlsxwriter quotes a name only when it holds
+// blanks or signs, and "A1" or "R1C1" would then be read as a cell. The range keeps the plain name,
+// by which libxlsxwriter looks up the values it stores with the chart.
+void QuoteSheetInRange(lxw_series_range* range, const std::string& sheet)
+{
+    if (!range || !range->formula)
+        return;
+    const char* cells = std::strrchr(range->formula, '!');
+    if (!cells)
+        return;
+    std::string formula = range->formula[0] == '=' ? "='" : "'";
+    for (char c : sheet) {
+        formula += c;
+        if (c == '\'')
+            formula += '\'';
+    }
+    formula += "'";
+    formula += cells;
+    std::free(range->formula);   // libxlsxwriter frees it with free()
+    range->formula = ::strdup(formula.c_str());
+}
+
 } // namespace
 
 std::string SheetName(const std::string& name, int length)
@@ -262,9 +286,14 @@ QByteArray Workbook::Bytes() const
                                             lxw_row_t(l.lastRow), lxw_col_t(l.xColumn));
                 chart_series_set_values(series, sheetName.c_str(), lxw_row_t(l.firstRow), lxw_col_t(l.yColumn),
                                         lxw_row_t(l.lastRow), lxw_col_t(l.yColumn));
+                QuoteSheetInRange(series->categories, sheetName);
+                QuoteSheetInRange(series->values, sheetName);
                 if (l.nameSheet >= 0 && size_t(l.nameSheet) < sheets.size())
+                {
                     chart_series_set_name_range(series, sheets[size_t(l.nameSheet)].name.c_str(),
                                                 lxw_row_t(l.nameRow), lxw_col_t(l.nameColumn));
+                    QuoteSheetInRange(series->title.range, sheets[size_t(l.nameSheet)].name);
+                }
                 else   // a name beginning with "=" would be taken for a cell reference
                     chart_series_set_name(series, (l.name.rfind('=', 0) == 0 ? " " + l.name : l.name).c_str());
                 lxw_chart_line line{};

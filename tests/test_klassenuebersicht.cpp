@@ -369,8 +369,8 @@ TEST_F(KlassenuebersichtTest, TheWorkbookHasTheOverviewAndASheetWithAChartPerChi
     ASSERT_EQ(charts.size(), 1);
     const QJsonArray lines = charts[0].toObject()["series"].toArray();
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].toObject()["y"].toString(), "Anna!$E$2:$E$3");
-    EXPECT_EQ(lines[1].toObject()["y"].toString(), "Anna!$E$4:$E$15");
+    EXPECT_EQ(lines[0].toObject()["y"].toString(), "'Anna'!$E$2:$E$3");
+    EXPECT_EQ(lines[1].toObject()["y"].toString(), "'Anna'!$E$4:$E$15");
     EXPECT_TRUE(sheets[3].toObject()["charts"].toArray().isEmpty()) << "Clara has no series to draw";
 }
 
@@ -380,6 +380,9 @@ TEST_F(KlassenuebersichtTest, FolderNamesThatAreNoSheetNamesStillGiveAWorkbook)
 {
     ASSERT_EQ(::rename((fixture.folder + "Anna").c_str(), (fixture.folder + "Anna'").c_str()), 0);
     ASSERT_EQ(::rename((fixture.folder + "Ben").c_str(), (fixture.folder + "Be\x01n").c_str()), 0);
+    // names that a formula would take for cells
+    ASSERT_EQ(::rename((fixture.folder + "Clara").c_str(), (fixture.folder + "A1").c_str()), 0);
+    ASSERT_EQ(::rename((fixture.folder + "David").c_str(), (fixture.folder + "R1C1").c_str()), 0);
     auto w = Open();
     ASSERT_TRUE(WaitRead(*w));
     QTemporaryDir out;
@@ -387,10 +390,22 @@ TEST_F(KlassenuebersichtTest, FolderNamesThatAreNoSheetNamesStillGiveAWorkbook)
     ASSERT_TRUE(w->SaveTable());
     EXPECT_TRUE(boxes.empty());
     QStringList names;
-    for (const QJsonValue& s : ReadBack(answer)["sheets"].toArray())
+    int references = 0;
+    for (const QJsonValue& s : ReadBack(answer)["sheets"].toArray()) {
         names << s.toObject()["name"].toString();
+        for (const QJsonValue& chart : s.toObject()["charts"].toArray())
+            for (const QJsonValue& series : chart.toObject()["series"].toArray())
+                for (const char* key : {"x", "y"}) {
+                    const QString ref = series.toObject()[key].toString();
+                    if (ref.isEmpty())
+                        continue;
+                    ++references;
+                    EXPECT_TRUE(ref.startsWith('\'')) << "a sheet name quoted in a formula: " << ref.toStdString();
+                }
+    }
+    EXPECT_GT(references, 0);
     names.sort();
-    EXPECT_EQ(names, QStringList({"Anna", "Be n", "Clara", "David", "Emil", QString::fromUtf8("Klassenübersicht")}));
+    EXPECT_EQ(names, QStringList({"A1", "Anna", "Be n", "Emil", QString::fromUtf8("Klassenübersicht"), "R1C1"}));
 }
 
 // A child who practised all seven modes: the legend of the report's chart takes as many rows as the
@@ -427,6 +442,8 @@ TEST(ClassWorkbook, SheetNamesAreCleanShortAndUnique)
     const std::string cutAtApostrophe = std::string(30, 'y') + "'z";
     EXPECT_EQ(SheetNames({"Anna'", "'Ben", "''", "Cl\x01" "ara\x7F", "O'Brien", cutAtApostrophe}),
               (std::vector<std::string>{"Anna", "Ben", "Kind", "Cl ara", "O'Brien", std::string(30, 'y')}));
+    EXPECT_EQ(SheetNames({"History", "history"}), (std::vector<std::string>{"History (2)", "history (3)"}))
+        << "a name that Excel keeps for itself";
 }
 
 TEST_F(KlassenuebersichtTest, ThePdfReportHasAClassPageAndOnePagePerChild)

@@ -144,7 +144,7 @@ TEST(Workbook, OpenpyxlReadsEveryCellWithItsTypeTheFrozenHeaderTheOverviewAndThe
         const int lastRow = firstRow + s.series - 1;
         auto range = [&](char column) {
             const QString first = QString("$%1$%2").arg(column).arg(firstRow);
-            return ("Diagrammdaten!" + first + (lastRow > firstRow ? QString(":$%1$%2").arg(column).arg(lastRow) : ""))
+            return ("'Diagrammdaten'!" + first + (lastRow > firstRow ? QString(":$%1$%2").arg(column).arg(lastRow) : ""))
                 .toStdString();
         };
         EXPECT_EQ(line["x"].toString().toStdString(), range('B'));
