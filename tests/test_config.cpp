@@ -2,6 +2,7 @@
 // the "cfg=" argument, "%NAME%" folders, MinimumLog, and bad files that must give the defaults
 // quickly and quietly.
 #include "log/LogFile.h"
+#include "log/Ansi.h"
 #include "log/MyTools.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,26 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 } // namespace
 
 // --- small text functions ------------------------------------------------------------------------
+
+TEST(Ansi, CharactersOutsideTheCodePageBecomeAQuestionMark)
+{
+    const struct { const char* what; QString text; std::string ansi; } cases[] = {
+        {"in the code page", QString::fromUtf8("\u20AC \u00C4\u00DF"), "\x80 \xC4\xDF"},
+        {"a Greek capital omega", QString::fromUtf8("\u03A9mega"), "?mega"},
+        {"one character in two UTF-16 halves", QString::fromUtf8("a\U0001F600b"), "a?b"},
+        {"a half without its partner", QString(QChar(0xD800)) + "x", "?x"},
+        {"a control byte that was there", QString(QChar(0x1A)), "\x1A"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToAnsi(c.text), c.ansi) << c.what;
+    // Every byte that the code page defines comes back as itself.
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, char(b));
+        const QString text = FromAnsi(one);
+        if (text != QString(QChar(QChar::ReplacementCharacter)))
+            EXPECT_EQ(ToAnsi(text), one) << b;
+    }
+}
 
 TEST(MyTools, SpaceStringMinIntHasComma)
 {
