@@ -27,7 +27,10 @@ std::shared_ptr<LogFileSteps>& Installed()
 
 int LogFileSteps::Lstat(const std::string& path, struct stat* st) { return ::lstat(path.c_str(), st); }
 int LogFileSteps::Stat(const std::string& path, struct stat* st) { return ::stat(path.c_str(), st); }
-int LogFileSteps::Chmod(const std::string& path, mode_t mode) { return ::chmod(path.c_str(), mode); }
+int LogFileSteps::OpenToChangeMode(const std::string& path)
+{
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
 int LogFileSteps::Open(const std::string& path, int flags, mode_t mode) { return ::open(path.c_str(), flags, mode); }
 int LogFileSteps::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
 

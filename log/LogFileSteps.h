@@ -19,7 +19,8 @@ public:
     virtual ~LogFileSteps() = default;
     virtual int Lstat(const std::string& path, struct stat* st);
     virtual int Stat(const std::string& path, struct stat* st);
-    virtual int Chmod(const std::string& path, mode_t mode);
+    // A handle to change a file's mode through: read-only, never through a symbolic link.
+    virtual int OpenToChangeMode(const std::string& path);
     virtual int Open(const std::string& path, int flags, mode_t mode);
     virtual int Fstat(int fd, struct stat* st);
     virtual ssize_t Read(int fd, void* buf, size_t size);

@@ -27,6 +27,8 @@ namespace qd {
 namespace {
 
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+// The bits this program ever sets on a log: no setuid, setgid or sticky bit, whatever the file had.
+constexpr mode_t kPermissionBits = 0777;
 // The pauses before another attempt when another machine sharing the folder on a file server set
 // the log read-only again, or moved it, between two of this copy's steps: 1.5 s in all.
 constexpr int kRetryPausesMs[] = {50, 100, 200, 400, 750};
@@ -142,6 +144,8 @@ private:
     void TakeBack();
     void MakeReadOnly(int fd, mode_t mode);
     void PutBackReadOnly();
+    bool IsTheLog(int fd, struct stat& st);
+    bool ChangeModeByName(mode_t mode);
     int Out() const { return out_->get(); }
 
     LogFileSteps& fs_;
@@ -166,6 +170,7 @@ private:
     bool madeWritable_ = false;   // this attempt took the read-only state off
     bool created_ = false;        // this attempt made the file
     bool readOnlyAgain_ = false;  // ... and set the read-only state again after the record got in
+    std::optional<Fd> modeFd_;    // the handle the read-only state was taken off through
     std::optional<Fd> out_;       // the handle appended through
     bool outIsLog_ = false;       // ... and it is a regular file
     off_t formerLength_ = 0;
@@ -193,6 +198,7 @@ void Appender::Begin()
     next_ = Try::Done;
     found_ = exists_ = madeWritable_ = created_ = readOnlyAgain_ = outIsLog_ = false;
     out_.reset();
+    modeFd_.reset();
     formerLength_ = 0;
     bytes_.clear();
     written_ = 0;
@@ -210,7 +216,9 @@ bool Appender::LookAtTheFile()
             return GiveUp();   // the folder cannot be reached
         return true;           // the first append makes the log
     }
-    if (!S_ISREG(st.st_mode))
+    // Another account's file is not this child's log, whatever its name: its mode is not changed and
+    // nothing is written into it.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return GiveUp();
     found_ = exists_ = true;
     Remember(st);
@@ -227,11 +235,24 @@ void Appender::Remember(const struct stat& st)
     remembered_ = sight_->mode;
 }
 
+// Through a handle, never by the name, which could lead through a link another account put there.
+// A failure shows when opening.
 bool Appender::TakeOffReadOnly()
 {
-    if (found_ && !(remembered_ & S_IWUSR))
-        madeWritable_ = fs_.Chmod(path_, remembered_ | S_IWUSR) == 0;   // a failure shows when opening
+    if (!found_ || (remembered_ & S_IWUSR))
+        return true;
+    modeFd_.emplace(fs_, fs_.OpenToChangeMode(path_));
+    struct stat st;
+    if (modeFd_->get() >= 0 && IsTheLog(modeFd_->get(), st))
+        madeWritable_ = fs_.Fchmod(modeFd_->get(), (remembered_ & kPermissionBits) | S_IWUSR) == 0;
     return true;
+}
+
+// Whether a handle is the file this append looked at: a regular file of this user's, the same one.
+bool Appender::IsTheLog(int fd, struct stat& st)
+{
+    return fs_.Fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && sight_
+           && st.st_dev == sight_->dev && st.st_ino == sight_->ino;
 }
 
 bool Appender::CheckTheFormat()
@@ -307,8 +328,12 @@ bool Appender::OpenForAppending()
         return OpenRefused(error);
     created_ = !exists_;
     struct stat st;
-    if (fs_.Fstat(Out(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fs_.Fstat(Out(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return GiveUp();
+    if (exists_ && (st.st_dev != sight_->dev || st.st_ino != sight_->ino))
+        return Again();   // another file took the log's name between the steps
+    if (created_)
+        sight_ = Sight{st.st_dev, st.st_ino, mode_t(st.st_mode & 07777)};
     outIsLog_ = true;
     formerLength_ = st.st_size;
     if (!found_)
@@ -460,17 +485,17 @@ void Appender::TakeBack()
 
 void Appender::SetReadOnly()
 {
-    MakeReadOnly(Out(), remembered_ & ~kWriteBits);
+    MakeReadOnly(Out(), remembered_ & kPermissionBits & ~kWriteBits);
     readOnlyAgain_ = true;
     result.kind = LogAppendResult::Written;
 }
 
 // Read-only again whenever the file system lets it: through the handle, or, when the handle died
-// with the connection, by the name once the connection is back.
+// with the connection, through a new one once the connection is back.
 void Appender::MakeReadOnly(int fd, mode_t mode)
 {
     for (size_t attempt = 0;; ++attempt) {
-        if (fs_.Fchmod(fd, mode) == 0 || fs_.Chmod(path_, mode) == 0)
+        if (fs_.Fchmod(fd, mode) == 0 || ChangeModeByName(mode))
             return;
         if (attempt == std::size(kReadOnlyPausesMs))
             return;
@@ -489,17 +514,26 @@ Appender::Try Appender::Leave()
     return next_;
 }
 
-// Through the handle where the attempt holds the log open; else, or when the handle died with the
-// connection, by the name, but only while the name is still the file that this attempt made
-// writable: a folder, FIFO or link that took its place in between is not the log's to change.
+// Through the handle where the attempt holds the log open, or the one it took the read-only state
+// off through; else, when those died with the connection, through a new one.
 void Appender::PutBackReadOnly()
 {
-    if (outIsLog_ && fs_.Fchmod(Out(), remembered_) == 0)
+    const mode_t mode = remembered_ & kPermissionBits;
+    if (outIsLog_ && fs_.Fchmod(Out(), mode) == 0)
         return;
+    if (modeFd_ && modeFd_->get() >= 0 && fs_.Fchmod(modeFd_->get(), mode) == 0)
+        return;
+    ChangeModeByName(mode);
+}
+
+// Through a handle opened by the name without following a link, and only while the name is still
+// the file this append looked at: a folder, FIFO, link or another account's file that took its place
+// in between is not the log's to change.
+bool Appender::ChangeModeByName(mode_t mode)
+{
+    Fd f(fs_, fs_.OpenToChangeMode(path_));
     struct stat st;
-    if (fs_.Lstat(path_, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == sight_->dev
-        && st.st_ino == sight_->ino)
-        fs_.Chmod(path_, remembered_);
+    return f.get() >= 0 && IsTheLog(f.get(), st) && fs_.Fchmod(f.get(), mode) == 0;
 }
 
 bool Appender::GiveUp()

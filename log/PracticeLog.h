@@ -2,7 +2,10 @@
 // The practice log file: one scrambled line per logged series, appended and read back whole. Each
 // byte of a record is stored exclusive-or'ed with LogMask and every line ends with CR LF. Between
 // writes the file is read-only, which on this system means it has no write permission bits; its
-// other permission bits are kept. A log in the older plain format is moved aside to "Old" + name.
+// other permission bits are kept, but never a setuid, setgid or sticky bit. Only a regular file of
+// the running user's is the log: nothing is written into another account's file, and a mode is only
+// ever changed through a handle, never by a name that another account could turn into a link.
+// A log in the older plain format is moved aside to "Old" + name.
 // This module never looks inside a record and never creates the folder.
 //
 // Writers of the log take its lock file (log/LogLock) for the whole append, so that copies of the
@@ -45,13 +48,13 @@ struct LogAppendResult {
 // that does not read back is tried again, looked for first.
 // - Written: the record's line is in the log, whole, once; the file is read-only again whenever the
 //   file system allows it. The records written are no longer kept.
-// - NotWritten: anything on the way failed: the folder or file cannot be reached, another copy holds
-//   the lock beyond its patience, the file vanished, cannot be read or opened, a write fails part way
-//   (disk full, connection lost). A part written is taken back where that is safe. The record stays
-//   kept for a later append.
+// - NotWritten: anything on the way failed: the log is another account's file, the folder or file
+//   cannot be reached, another copy holds the lock beyond its patience, the file vanished, cannot be
+//   read or opened, a write fails part way (disk full, connection lost). A part written is taken
+//   back where that is safe. The record stays kept for a later append.
 // - Failed: an old-format log cannot be moved aside because the "Old" name is taken; nothing written.
 // After NotWritten and Failed the log has the permission bits it had before: a read-only state taken
-// off for the append is put back (where the file system allows it and the file is still at its name).
+// off for the append is put back (where the file system allows it), through a handle of the file.
 // A file that another machine set read-only again, or moved aside, between two steps is tried again a
 // few times (1.5 s of pauses at most). Once *abandoned is true (the caller stopped waiting), nothing
 // is written that has not begun to be written. A folder that LogFolderTrusted refuses gets nothing.

@@ -25,7 +25,7 @@ namespace qd::test {
 
 // The system's file steps, with a hook before each: the hook may act on the folder (as another
 // machine would), block until released, or fail the step with an error number. Steps are named
-// "look" (the folder's stat), "lstat", "chmod", "open-read", "read", "open-append", "fstat",
+// "look" (the folder's stat), "lstat", "open-mode" (a handle to change the mode through), "open-read", "read", "open-append", "fstat",
 // "pread", "write", "fsync", "ftruncate", "fchmod", "unlink", "rename"; each is counted from 1. The
 // same steps on the log's lock file are named "lock-" and the step ("lock-open" makes it,
 // "lock-read" reads it, "lock-lstat", "lock-write", "lock-unlink", "lock-rename").
@@ -79,11 +79,11 @@ public:
             adjustStat(path, st);
         return r;
     }
-    int Chmod(const std::string& path, mode_t mode) override
+    int OpenToChangeMode(const std::string& path) override
     {
-        if (int e = Before("chmod"))
+        if (int e = Before("open-mode"))
             return Fail(e);
-        return LogFileSteps::Chmod(path, mode);
+        return LogFileSteps::OpenToChangeMode(path);
     }
     int Open(const std::string& path, int flags, mode_t mode) override
     {

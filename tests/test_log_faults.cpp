@@ -231,6 +231,7 @@ struct Fault {
     // What may differ afterwards in the folder (besides nothing): the log file's new state.
     enum { Unchanged, Appended } after;
     std::function<void()> inChild;          // a limit the child sets on itself
+    mode_t modeAfter = 0;                   // Appended: the log's bits afterwards, if not its own
 };
 
 TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
@@ -254,6 +255,20 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
              Write(log(t) + "/qd.log", earlier, 0444, 0);
          },
          Message, Fault::Unchanged, {}},
+        // In a class share another account made the log, writable for all and setuid: nothing goes
+        // into it, and its mode is not the child's to change.
+        {"another account's log, writable for all and setuid", true,
+         [&](LogFaults& t) {
+             Folder(log(t), 0777);
+             Write(log(t) + "/qd.log", earlier, 04777, 0);
+         },
+         Message, Fault::Unchanged, {}},
+        {"the child's own log with setuid and sticky bits: read-only without them", false,
+         [&](LogFaults& t) {
+             Folder(log(t), 0755);
+             Write(log(t) + "/qd.log", earlier, 05644);
+         },
+         Written, Fault::Appended, {}, 0444},
         {"log not even readable for the child", true,
          [&](LogFaults& t) {
              Folder(log(t), 0777);
@@ -325,6 +340,7 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
         RemoveAll(Path("log"));
         for (const auto& entry : std::filesystem::directory_iterator(other))
             RemoveAll(entry.path().string());
+        qd::test::ForgetAllKeptRecords();   // each fault's log starts without the earlier ones' records
         f.make(*this);
         if (HasFatalFailure())
             return;
@@ -342,6 +358,8 @@ TEST_F(LogFaults, EachFaultEndsAsDesignedAndNoLineIsLost)
         const std::string logName = "./log/qd.log";
         if (f.after == Fault::Appended)
             expected[logName].bytes += ScrambleLogText(kRecord) + "\r\n";
+        if (f.modeAfter != 0)
+            expected[logName].mode = f.modeAfter;
         const Snapshot after = TakeSnapshot(root);
         EXPECT_EQ(after, expected) << "before:\n" << Describe(before) << "after:\n" << Describe(after);
         EXPECT_EQ(TakeSnapshot(other), beforeElsewhere) << "nothing outside the log folder changes";
@@ -408,11 +426,19 @@ TEST_F(LogFaults, EveryWayOutAfterTheReadOnlyStateWasTakenOffPutsItBack)
         {"the log cannot be opened to read its first line", scrambled, false, failing("open-read", EIO), NotWritten},
         {"the open for appending fails for a reason that is not tried again", scrambled, false,
          failing("open-append", EIO), NotWritten},
-        {"fstat of the open log fails", scrambled, false, failing("fstat", EIO), NotWritten},
+        // (the handle opened for appending; the one the read-only state was taken off through is fine)
+        {"fstat of the open log fails", scrambled, false,
+         [](SeamSteps& s) {
+             s.hook = [&s](const std::string& at, int) { return at == "fstat" && s.counts["open-append"] > 0 ? EIO : 0; };
+         },
+         NotWritten},
         {"the open log is not a regular file",
          scrambled, false,
          [](SeamSteps& s) {
-             s.adjustFstat = [](struct stat* st) { st->st_mode = S_IFIFO | (st->st_mode & 07777); };
+             s.adjustFstat = [&s](struct stat* st) {
+                 if (s.counts["open-append"] > 0)
+                     st->st_mode = S_IFIFO | (st->st_mode & 07777);
+             };
          },
          NotWritten},
         {"an old plain log cannot be moved aside (connection lost)", plain, false, failing("rename", EIO), NotWritten},
@@ -433,7 +459,8 @@ TEST_F(LogFaults, EveryWayOutAfterTheReadOnlyStateWasTakenOffPutsItBack)
              s.hook = [](const std::string& at, int n) {
                  if (at == "open-append" && n == 1)
                      return EACCES;
-                 return (at == "chmod" && n == 2) || at == "write" ? EIO : 0;
+                 // the put back through both handles, the one through a new handle working
+                 return (at == "fchmod" && (n == 2 || n == 3)) || at == "write" ? EIO : 0;
              };
          },
          NotWritten, true},
@@ -454,7 +481,7 @@ TEST_F(LogFaults, EveryWayOutAfterTheReadOnlyStateWasTakenOffPutsItBack)
             c.arrange(*steps);
 
         const LogAppendResult result = WriteLogLine(*steps, folder, "qd.log", kRecord);
-        EXPECT_GE(steps->counts["chmod"], 1) << "the fault came after the read-only state was taken off";
+        EXPECT_GE(steps->counts["fchmod"], 1) << "the fault came after the read-only state was taken off";
         EXPECT_EQ(steps->counts["open-append"] > 1, c.anotherAttempt);
         EXPECT_EQ(result.kind, c.expected);
         if (c.expected == Failed) {
@@ -503,13 +530,42 @@ TEST_F(LogFaults, PuttingBackTheReadOnlyStateLeavesAloneWhatTookTheLogsPlace)
         };
 
         EXPECT_EQ(WriteLogLine(*steps, folder, "qd.log", kRecord).kind, LogAppendResult::NotWritten);
-        EXPECT_GE(steps->counts["chmod"], 1) << "the read-only state had been taken off";
+        EXPECT_GE(steps->counts["fchmod"], 1) << "the read-only state had been taken off";
         struct stat st;
         ASSERT_EQ(::lstat(log.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.mode) << std::oct << (st.st_mode & 07777);
         EXPECT_EQ(TakeSnapshot(other), elsewhere) << "nothing outside the log folder changes";
         EXPECT_EQ(ReadAll(folder + "moved.log"), Scrambled(kEarlier));
     }
+}
+
+// The handle appended through dies just as the log is to be read-only again, and a link to the
+// child's private file has taken the log's name: the read-only state goes on through the handle once
+// it answers again, never through the link.
+TEST_F(LogFaults, TheFinalReadOnlyChangeNeverFollowsALinkThatTookTheLogsPlace)
+{
+    const std::string folder = Path("log") + "/", log = folder + "qd.log", privateFile = other + "/tagebuch";
+    Folder(Path("log"), 0755);
+    Write(log, Scrambled(kEarlier), 0440);
+    Write(privateFile, "nur f\xFCr mich\r\n", 0600);
+    if (HasFatalFailure())
+        return;
+    const Snapshot elsewhere = TakeSnapshot(other);
+    qd::test::SeamSteps steps;
+    steps.hook = [&](const std::string& at, int n) {
+        if (at == "fchmod" && n == 2) {
+            ::rename(log.c_str(), (folder + "moved.log").c_str());
+            ::symlink(privateFile.c_str(), log.c_str());
+            return ENOTCONN;
+        }
+        return 0;
+    };
+    EXPECT_EQ(WriteLogLine(steps, folder, "qd.log", kRecord).kind, LogAppendResult::Written);
+    EXPECT_EQ(TakeSnapshot(other), elsewhere) << "the private file keeps its mode";
+    struct stat st;
+    ASSERT_EQ(::stat((folder + "moved.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0440u) << "read-only again through the handle";
+    EXPECT_EQ(ReadAll(folder + "moved.log"), Scrambled(kEarlier) + ScrambleLogText(kRecord) + "\r\n");
 }
 
 // The faults under a series of the exercise window: the summary stands whatever the log does, the

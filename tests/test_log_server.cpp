@@ -165,17 +165,16 @@ TEST_F(LogServerSteps, EachStepThatFailsOrMeetsAnotherMachineEndsAsDesigned)
              s.hook = [](const std::string& step, int n) { return step == "pread" && n % 2 == 0 ? EIO : 0; };
          },
          NotWritten, kEarlier, 0444},
-        {"the handle died at the final chmod and the server comes back: read-only by name",
+        {"the handle died at the final chmod and the server comes back: read-only through a new handle",
          [](SeamSteps& s, const std::string&) {
-             s.hook = [](const std::string& step, int n) {
-                 return step == "fchmod" || (step == "chmod" && n >= 2 && n <= 3) ? ENOTCONN : 0;
-             };
+             // the first is the one that took the read-only state off
+             s.hook = [](const std::string& step, int n) { return step == "fchmod" && n >= 2 && n <= 4 ? ENOTCONN : 0; };
          },
          Written, kEarlier + kLine, 0444},
         {"the server never allows the final chmod: written, left as it is",
          [](SeamSteps& s, const std::string&) {
              s.hook = [](const std::string& step, int n) {
-                 return step == "fchmod" || (step == "chmod" && n >= 2) ? EIO : 0;
+                 return step == "fchmod" && n >= 2 ? EIO : 0;
              };
          },
          Written, kEarlier + kLine, 0644},
