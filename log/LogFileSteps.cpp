@@ -58,6 +58,8 @@ int LogFileSteps::Fsync(int fd) { return ::fsync(fd); }
 int LogFileSteps::Ftruncate(int fd, off_t length) { return ::ftruncate(fd, length); }
 int LogFileSteps::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int LogFileSteps::Unlink(const std::string& path) { return ::unlink(path.c_str()); }
+int LogFileSteps::MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0755); }
+int LogFileSteps::RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()); }
 
 int LogFileSteps::RenameNoReplace(const std::string& from, const std::string& to)
 {

@@ -31,6 +31,8 @@ public:
     virtual int Ftruncate(int fd, off_t length);
     virtual int Fchmod(int fd, mode_t mode);
     virtual int Unlink(const std::string& path);
+    virtual int MakeFolder(const std::string& path);   // mode 0755
+    virtual int RemoveFolder(const std::string& path);
     // Renames without ever replacing a file of the target name (EEXIST then).
     virtual int RenameNoReplace(const std::string& from, const std::string& to);
     virtual int Close(int fd);

@@ -15,8 +15,16 @@ namespace qd {
 namespace {
 
 constexpr std::chrono::milliseconds kLockPoll{50};
+// A lock met is looked at (read, judged) this often while it is waited for; in between only its
+// making is tried again, one round trip to the server.
+constexpr std::chrono::milliseconds kJudgeEvery{1000};
+// A lock given back this soon after it was last found to be this copy's own is unlinked without
+// reading it once more: nobody can have judged it stale meanwhile.
+constexpr std::chrono::milliseconds kTrustedFor{5000};
 constexpr long long kOldByItsOwnTime = 24 * 60 * 60;
 constexpr size_t kLockFileMost = 512;
+// The file in the lock folder that names its holder.
+constexpr const char* kHolderName = "holder";
 
 std::string HostName()
 {
@@ -112,17 +120,17 @@ LogLock::LogLock(LogFileSteps& steps, const std::string& logPath, const std::ato
 {
     me_ = {HostName(), static_cast<long long>(::getpid()), static_cast<long long>(std::time(nullptr)), NewToken()};
     const auto deadline = fs_.Clock() + kLockPatience;
+    auto judgeAt = fs_.Clock();
     for (;;) {
         if (TryToMake() || state_ != State::Busy)
             return;
-        switch (Judge()) {
-        case Judged::Gone:
-            continue;
-        case Judged::Stale:
-            Break();
-            continue;
-        case Judged::Live:
-            break;
+        if (fs_.Clock() >= judgeAt) {
+            judgeAt = fs_.Clock() + kJudgeEvery;
+            const Judged judged = Judge();
+            if (judged == Judged::Stale)
+                Break();
+            if (judged != Judged::Live)
+                continue;
         }
         if (fs_.Clock() >= deadline || (abandoned && abandoned->load()))
             return;
@@ -133,21 +141,22 @@ LogLock::LogLock(LogFileSteps& steps, const std::string& logPath, const std::ato
 // True when made; else state_ says Busy (someone holds it), Failed or None.
 bool LogLock::TryToMake()
 {
-    const int fd = fs_.Open(path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    if (fs_.MakeFolder(path_) != 0) {
         const int error = errno;
         state_ = error == EEXIST ? State::Busy
                  : error == EACCES || error == EPERM || error == EROFS ? State::None
                                                                         : State::Failed;
         return false;
     }
-    taken_ = fs_.Clock();
-    // Others judge the lock by this text; until it is whole they go by the file's identity.
+    taken_ = confirmed_ = fs_.Clock();
+    // Others judge the lock by this text; until it is whole they go by the folder's identity.
     const std::string text = LockFileText(me_);
-    const bool whole = fs_.Write(fd, text.data(), text.size()) == ssize_t(text.size());
-    fs_.Close(fd);
+    const int fd = fs_.Open(path_ + "/" + kHolderName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const bool whole = fd >= 0 && fs_.Write(fd, text.data(), text.size()) == ssize_t(text.size());
+    if (fd >= 0)
+        fs_.Close(fd);
     if (!whole) {
-        fs_.Unlink(path_);
+        Remove(path_);
         state_ = State::Failed;
         return false;
     }
@@ -155,11 +164,17 @@ bool LogLock::TryToMake()
     return true;
 }
 
+// The holder's text of a lock folder (a lock file of an older kind is read as it is).
 std::optional<std::string> LogLock::ReadLock(const std::string& path)
 {
-    const int fd = fs_.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
-    if (fd < 0)
+    struct stat st;
+    if (fs_.Lstat(path, &st) != 0)
         return std::nullopt;
+    const int fd = S_ISDIR(st.st_mode) ? fs_.Open(path + "/" + kHolderName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0)
+                   : S_ISREG(st.st_mode) ? fs_.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0)
+                                         : -1;
+    if (fd < 0)
+        return errno == ENOENT && S_ISDIR(st.st_mode) ? std::optional<std::string>(std::string()) : std::nullopt;
     std::string text(kLockFileMost, '\0');
     size_t got = 0;
     while (got < text.size()) {
@@ -173,18 +188,38 @@ std::optional<std::string> LogLock::ReadLock(const std::string& path)
     return text;
 }
 
+// A lock folder with what is in it (this program puts only the holder's file there), or what else
+// stands at that name.
+void LogLock::Remove(const std::string& path)
+{
+    fs_.Unlink(path + "/" + kHolderName);
+    if (fs_.RemoveFolder(path) != 0 && errno == ENOTDIR)
+        fs_.Unlink(path);
+}
+
+std::string LogLock::Identity(const std::string& path)
+{
+    struct stat st;
+    const std::optional<std::string> text = ReadLock(path);
+    const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
+    if (holder)
+        return "token " + holder->token;
+    if (fs_.Lstat(path, &st) != 0)
+        return {};
+    return "file " + std::to_string(st.st_ino) + " " + std::to_string(st.st_mtime) + " "
+           + std::to_string(text ? text->size() : 0);
+}
+
 LogLock::Judged LogLock::Judge()
 {
     struct stat st;
     if (fs_.Lstat(path_, &st) != 0)
         return errno == ENOENT ? Judged::Gone : Judged::Live;
-    const std::optional<std::string> text = S_ISREG(st.st_mode) ? ReadLock(path_) : std::string();
-    if (!text)
-        return errno == ENOENT ? Judged::Gone : Judged::Live;
-    const std::optional<LockHolder> holder = ParseLockFile(*text);
-    judgedKey_ = holder ? "token " + holder->token
-                        : "file " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " "
-                              + std::to_string(st.st_mtime);
+    const std::optional<std::string> text = ReadLock(path_);
+    const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
+    judgedKey_ = Identity(path_);
+    if (judgedKey_.empty())
+        return Judged::Gone;
     if (holder && holder->host == me_.host && ProcessGone(holder->pid))
         return Judged::Stale;
     if (holder && holder->time < me_.time - kOldByItsOwnTime)
@@ -202,16 +237,8 @@ void LogLock::Break()
             fs_.Pause(kLockPoll);
         return;
     }
-    struct stat st;
-    const std::optional<std::string> text = ReadLock(aside);
-    const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
-    const bool judged = holder ? "token " + holder->token == judgedKey_
-                               : fs_.Lstat(aside, &st) == 0
-                                     && "file " + std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " "
-                                                + std::to_string(st.st_mtime)
-                                            == judgedKey_;
-    if (judged || fs_.RenameNoReplace(aside, path_) != 0)
-        fs_.Unlink(aside);
+    if (Identity(aside) == judgedKey_ || fs_.RenameNoReplace(aside, path_) != 0)
+        Remove(aside);
 }
 
 bool LogLock::StillHeld()
@@ -222,17 +249,27 @@ bool LogLock::StillHeld()
         return false;
     const std::optional<std::string> text = ReadLock(path_);
     const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
-    return holder && holder->token == me_.token;
+    if (!holder || holder->token != me_.token) {
+        if (text)
+            state_ = State::Busy;   // another's now: not this copy's to give back
+        return false;
+    }
+    confirmed_ = fs_.Clock();
+    return true;
 }
 
 LogLock::~LogLock()
 {
     if (state_ != State::Held)
         return;
+    if (fs_.Clock() - confirmed_ < kTrustedFor) {
+        Remove(path_);
+        return;
+    }
     const std::optional<std::string> text = ReadLock(path_);
     const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
     if (holder && holder->token == me_.token)
-        fs_.Unlink(path_);
+        Remove(path_);
 }
 
 } // namespace qd

@@ -1,9 +1,10 @@
 #pragma once
 // The lock that lets one copy of the program at a time append to a practice log: on this machine and
-// on every machine that shares the log's folder on a file server. It is a file beside the log, its
-// name followed by ".lock", made with O_CREAT|O_EXCL: the one step that an SMB or NFS server decides
-// alone (neither flock nor O_APPEND reaches it). The file says who holds it: host, process, time and
-// a random token.
+// on every machine that shares the log's folder on a file server. It is a folder beside the log, its
+// name followed by ".lock": making a folder is decided by the server alone on SMB, NFS and sftp
+// (neither flock nor O_APPEND reaches the server, and some SMB clients, smbnetfs among them, make a
+// file with O_EXCL without asking the server whether it exists). The file "holder" in it says who
+// holds it: host, process, time and a random token.
 //
 // A lock whose holder can no longer be at work is stale and is broken: one of this machine whose
 // process is gone; any lock this process has seen unchanged (the same token) for longer than
@@ -70,13 +71,15 @@ private:
     Judged Judge();
     void Break();
     std::optional<std::string> ReadLock(const std::string& path);
+    std::string Identity(const std::string& path);
+    void Remove(const std::string& path);
 
     LogFileSteps& fs_;
     const std::string path_;
     LockHolder me_;
     State state_ = State::Busy;
-    std::chrono::steady_clock::time_point taken_{};
-    std::string judgedKey_;   // the stale lock Judge saw: its token, or its file identity
+    std::chrono::steady_clock::time_point taken_{}, confirmed_{};   // made; last found its own
+    std::string judgedKey_;   // the stale lock Judge saw: its token, or its folder's identity
 };
 
 } // namespace qd

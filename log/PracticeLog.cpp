@@ -314,9 +314,11 @@ bool Appender::MoveAside()
     return true;
 }
 
+// Opening changes nothing of a log that is there, and a new one is made by exclusive create: the lock
+// is looked at again only before what changes the file, which saves a server's round trips.
 bool Appender::OpenForAppending()
 {
-    if (!MayChange())
+    if (Abandoned())
         return GiveUp();
     // Read access too, for the look at the last byte.
     const int fd = fs_.Open(path_, O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC

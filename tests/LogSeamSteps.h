@@ -27,8 +27,9 @@ namespace qd::test {
 // machine would), block until released, or fail the step with an error number. Steps are named
 // "look" (the folder's stat), "lstat", "open-mode" (a handle to change the mode through), "open-read", "read", "open-append", "fstat",
 // "pread", "write", "fsync", "ftruncate", "fchmod", "unlink", "rename"; each is counted from 1. The
-// same steps on the log's lock file are named "lock-" and the step ("lock-open" makes it,
-// "lock-read" reads it, "lock-lstat", "lock-write", "lock-unlink", "lock-rename").
+// same steps on the log's lock folder are named "lock-" and the step ("lock-mkdir" makes it,
+// "lock-open" its holder's file, "lock-read" reads that, "lock-lstat", "lock-write", "lock-unlink",
+// "lock-rmdir", "lock-rename").
 // The clock runs only by the pauses.
 class SeamSteps : public LogFileSteps {
 public:
@@ -160,6 +161,8 @@ public:
             return Fail(e);
         return LogFileSteps::Unlink(path);
     }
+    int MakeFolder(const std::string& path) override { return Lock("mkdir") ? -1 : LogFileSteps::MakeFolder(path); }
+    int RemoveFolder(const std::string& path) override { return Lock("rmdir") ? -1 : LogFileSteps::RemoveFolder(path); }
     int RenameNoReplace(const std::string& from, const std::string& to) override
     {
         if (IsLock(from))

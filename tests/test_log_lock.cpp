@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,6 +67,24 @@ protected:
         return WriteLogLine(steps, folder, "qd.log", record).kind;
     }
     static std::string Others(const LockHolder& h) { return LockFileText(h); }
+    // Another copy's lock: its folder, and in it the file that names the holder (none: being made).
+    bool PlaceLock(const std::string& text, bool withHolder = true)
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(lock, ignored);
+        return ::mkdir(lock.c_str(), 0755) == 0 && (!withHolder || qd::fuzz::WriteWholeFile(lock + "/holder", text, 0644));
+    }
+    // What names the lock's holder now; "<none>" without a lock.
+    std::string LockText() const
+    {
+        struct stat st;
+        return ::lstat(lock.c_str(), &st) != 0 ? "<none>" : ReadAll(lock + "/holder");
+    }
+    void ClearLock() const
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(lock, ignored);
+    }
 };
 
 TEST(LockFileText, OnlyAWholeLockFileNamesAHolder)
@@ -99,7 +118,7 @@ TEST_F(LogLockTest, AnAppendTakesTheLockAndGivesItBack)
     std::string seen;
     steps.hook = [&](const std::string& step, int) {
         if (step == "write")
-            seen = ReadAll(lock);   // the lock while the line is written
+            seen = LockText();   // the lock while the line is written
         return 0;
     };
     EXPECT_EQ(Append(steps), LogAppendResult::Written);
@@ -107,7 +126,7 @@ TEST_F(LogLockTest, AnAppendTakesTheLockAndGivesItBack)
     ASSERT_TRUE(holder) << seen;
     EXPECT_EQ(holder->host, ThisHost());
     EXPECT_EQ(holder->pid, ::getpid());
-    EXPECT_EQ(ReadAll(lock), "<none>") << "given back";
+    EXPECT_EQ(LockText(), "<none>") << "given back";
     EXPECT_EQ(ReadAll(log), kEarlier + Line(kRecord));
     EXPECT_TRUE(KeptRecords(log).empty());
 }
@@ -126,23 +145,23 @@ TEST_F(LogLockTest, StaleLocksAreBrokenLiveOnesWaitedFor)
         {"another machine, taken two days ago by its own clock", Others({"pc-07", 99, now - 2 * 86400, "2222"}), true},
         {"this machine, its process at work", Others({ThisHost(), ::getpid(), now, "3333333333333333"}), false},
         {"another machine, just taken", Others({"pc-07", 99, now, "4444444444444444"}), false},
-        {"a lock being made, its text not written yet", "", false},
+        {"a lock being made, its holder's text not written yet", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
-        ASSERT_TRUE(qd::fuzz::WriteWholeFile(lock, c.lockText, 0644));
+        ASSERT_TRUE(PlaceLock(c.lockText));
         qd::test::ForgetAllKeptRecords();
         SeamSteps steps;
         EXPECT_EQ(Append(steps), c.stale ? LogAppendResult::Written : LogAppendResult::NotWritten);
         EXPECT_EQ(ReadAll(log), c.stale ? kEarlier + Line(kRecord) : kEarlier);
-        EXPECT_EQ(ReadAll(lock), c.stale ? "<none>" : c.lockText);
+        EXPECT_EQ(LockText(), c.stale ? "<none>" : c.lockText);
         EXPECT_EQ(KeptRecords(log).size(), c.stale ? 0u : 1u);
         if (!c.stale) {
             EXPECT_GE(steps.paused, kLockPatience) << "waited for the patience";
             EXPECT_LT(steps.paused, kLockPatience + std::chrono::seconds(1));
         }
-        ::unlink(lock.c_str());
+        ClearLock();
     }
 }
 
@@ -151,21 +170,21 @@ TEST_F(LogLockTest, ALockSeenUnchangedLongerThanAnyAppendHoldsOneIsBrokenAtALate
     // A machine that went down while it held the lock: each series waits its patience and keeps its
     // record, until this copy has seen the same lock for longer than an append may hold it.
     const std::string other = Others({"pc-07", 99, std::time(nullptr), "5555555555555555"});
-    ASSERT_TRUE(qd::fuzz::WriteWholeFile(lock, other, 0644));
+    ASSERT_TRUE(PlaceLock(other));
     SeamSteps steps;   // one clock for the whole run
     EXPECT_EQ(Append(steps, kOther), LogAppendResult::NotWritten);
     // the second series waits its patience too, and ends still short of it
     steps.paused += kLockStale - 2 * kLockPatience - std::chrono::seconds(1);
     EXPECT_EQ(Append(steps, kOther + " 2"), LogAppendResult::NotWritten) << "seen for less than that";
-    EXPECT_EQ(ReadAll(lock), other);
+    EXPECT_EQ(LockText(), other);
     steps.paused += std::chrono::seconds(1);
     EXPECT_EQ(Append(steps), LogAppendResult::Written);
     EXPECT_EQ(ReadAll(log), kEarlier + Line(kOther) + Line(kOther + " 2") + Line(kRecord)) << "in their order";
-    EXPECT_EQ(ReadAll(lock), "<none>");
+    EXPECT_EQ(LockText(), "<none>");
     EXPECT_TRUE(KeptRecords(log).empty());
 
     // A lock taken afresh after that (another token) is a lock of its own and waited for again.
-    ASSERT_TRUE(qd::fuzz::WriteWholeFile(lock, Others({"pc-07", 99, std::time(nullptr), "6666666666666666"}), 0644));
+    ASSERT_TRUE(PlaceLock(Others({"pc-07", 99, std::time(nullptr), "6666666666666666"})));
     EXPECT_EQ(Append(steps), LogAppendResult::NotWritten);
 }
 
@@ -173,16 +192,16 @@ TEST_F(LogLockTest, ALiveLockThatTookTheStaleOnesPlaceIsPutBack)
 {
     // Two copies judge the same lock stale; the first breaks it and takes the lock. The second moves
     // that live lock aside believing it the stale one, finds another token, and puts it back.
-    ASSERT_TRUE(qd::fuzz::WriteWholeFile(lock, Others({ThisHost(), GonePid(), std::time(nullptr), "7777"}), 0644));
+    ASSERT_TRUE(PlaceLock(Others({ThisHost(), GonePid(), std::time(nullptr), "7777"})));
     const std::string live = Others({"pc-07", 99, std::time(nullptr), "8888888888888888"});
     SeamSteps steps;
     steps.hook = [&](const std::string& step, int n) {
         if (step == "lock-rename" && n == 1)
-            qd::fuzz::WriteWholeFile(lock, live, 0644);
+            PlaceLock(live);
         return 0;
     };
     EXPECT_EQ(Append(steps), LogAppendResult::NotWritten);
-    EXPECT_EQ(ReadAll(lock), live) << "the other copy's lock is back under its name";
+    EXPECT_EQ(LockText(), live) << "the other copy's lock is back under its name";
     EXPECT_EQ(ReadAll(log), kEarlier);
     EXPECT_EQ(KeptRecords(log).size(), 1u);
 }
@@ -190,12 +209,13 @@ TEST_F(LogLockTest, ALiveLockThatTookTheStaleOnesPlaceIsPutBack)
 TEST_F(LogLockTest, ACopyWhoseLockIsNoLongerItsOwnChangesNothing)
 {
     // Between its steps, the lock was broken by another copy (this one stalled for longer than a lock
-    // may be held): no line, the read-only state put back, the other's lock left alone.
+    // may be held): no line, the read-only state put back, the other's lock left alone. The lock is
+    // looked at once more before the line is written.
     const std::string theirs = Others({"pc-07", 99, std::time(nullptr), "9999999999999999"});
     const struct {
         const char* what;
         int check;   // the lock's check (a read of it) before which it changes hands
-    } cases[] = {{"before the log is opened", 1}, {"before the line is written", 2}};
+    } cases[] = {{"before the line is written", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
@@ -204,8 +224,7 @@ TEST_F(LogLockTest, ACopyWhoseLockIsNoLongerItsOwnChangesNothing)
         bool done = false;
         steps.hook = [&](const std::string& step, int n) {
             if (step == "lock-read" && n == c.check) {
-                ::unlink(lock.c_str());
-                done = qd::fuzz::WriteWholeFile(lock, theirs, 0644);
+                done = PlaceLock(theirs);
             }
             return 0;
         };
@@ -215,13 +234,25 @@ TEST_F(LogLockTest, ACopyWhoseLockIsNoLongerItsOwnChangesNothing)
         struct stat st;
         ASSERT_EQ(::stat(log.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0444u);
-        EXPECT_EQ(ReadAll(lock), theirs);
+        EXPECT_EQ(LockText(), theirs);
         EXPECT_EQ(KeptRecords(log).size(), 1u);
-        ::unlink(lock.c_str());
+        ClearLock();
     }
 }
 
-TEST_F(LogLockTest, AFolderThatTakesNoLockFileIsWrittenAsBeforeOneThatFailsIsNot)
+TEST_F(LogLockTest, ALockFolderWithoutItsHoldersFileIsJudgedByItsIdentity)
+{
+    // A copy that went down between making the folder and naming itself in it.
+    ASSERT_TRUE(PlaceLock("", false));
+    SeamSteps steps;
+    EXPECT_EQ(Append(steps), LogAppendResult::NotWritten);
+    steps.paused += kLockStale;
+    EXPECT_EQ(Append(steps), LogAppendResult::Written);
+    EXPECT_EQ(LockText(), "<none>");
+    EXPECT_EQ(ReadAll(log), kEarlier + Line(kRecord) + Line(kRecord));
+}
+
+TEST_F(LogLockTest, AFolderThatTakesNoLockIsWrittenAsBeforeOneThatFailsIsNot)
 {
     const struct {
         const char* what;
@@ -238,7 +269,7 @@ TEST_F(LogLockTest, AFolderThatTakesNoLockFileIsWrittenAsBeforeOneThatFailsIsNot
         ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
         qd::test::ForgetAllKeptRecords();
         SeamSteps steps;
-        steps.hook = [&](const std::string& step, int) { return step == "lock-open" ? c.error : 0; };
+        steps.hook = [&](const std::string& step, int) { return step == "lock-mkdir" ? c.error : 0; };
         EXPECT_EQ(Append(steps), c.expected);
         EXPECT_EQ(ReadAll(log), c.expected == LogAppendResult::Written ? kEarlier + Line(kRecord) : kEarlier);
     }

@@ -509,7 +509,8 @@ TEST_F(LogFolderTest, AppendWaitsWhileAnotherCopyHoldsTheLock)
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
     const LockHolder holder{host, ::getpid(), static_cast<long long>(std::time(nullptr)), "0123456789abcdef"};
-    WriteBytes(PathOf("qd.log.lock"), LockFileText(holder), 0644);
+    ASSERT_EQ(::mkdir(PathOf("qd.log.lock").c_str(), 0755), 0);
+    WriteBytes(PathOf("qd.log.lock/holder"), LockFileText(holder), 0644);
     const int folder = ::open(Folder().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
     ASSERT_EQ(::flock(folder, LOCK_EX), 0);
@@ -520,7 +521,8 @@ TEST_F(LogFolderTest, AppendWaitsWhileAnotherCopyHoldsTheLock)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_FALSE(Exists(PathOf("qd.log")));
-    ::unlink(PathOf("qd.log.lock").c_str());
+    ::unlink(PathOf("qd.log.lock/holder").c_str());
+    ::rmdir(PathOf("qd.log.lock").c_str());
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(folder);
