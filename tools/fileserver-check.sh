@@ -88,6 +88,7 @@ work=$(mktemp -d /tmp/qdfs.XXXXXX)
 chmod 755 "$work"
 mkdir -p "$work/state"
 stopped=""   # server processes stopped with SIGSTOP: let go again whatever happens
+stall_timer=""   # the subshell that lets them go on
 
 # The processes of a server: the one in the pid file and all below it; with "below" only those below
 # (sshd: per connection a privileged one and the one that serves the files as "nobody"; smbd: one per
@@ -116,6 +117,7 @@ SH
 chmod +x "$work/procs.sh" "$work/kill.sh" "$work/stall.sh"
 
 cleanup() {
+  [[ -n $stall_timer ]] && kill $stall_timer $(pgrep -P "$stall_timer") 2>/dev/null
   [[ -n $stopped ]] && kill -CONT $stopped 2>/dev/null
   [[ -s $work/stopped ]] && kill -CONT $(cat "$work/stopped") 2>/dev/null
   for m in "$work"/mnt*; do mountpoint -q "$m" && "$unmount" -u -z "$m" 2>/dev/null; done
@@ -197,13 +199,14 @@ count_records() { python3 "$work/tally.py" records "$@"; }   # log file, series,
 times_in_log() { count_records "$@" | awk '{print $1 + $2}'; }   # how often the records are there
 
 # Runs the driver as one machine (its own XDG_STATE_HOME); its output lines get a time stamp (ms) in
-# $work/NAME.out.
+# $work/NAME.out. Waited for in the background, so that a signal to this script ends it at once.
 play() {   # name, machine, config, series, wrong, [more driver arguments]
   local name=$1 machine=$2
   shift 2
   mkdir -p "$work/state/$machine"
   XDG_STATE_HOME=$work/state/$machine timeout 180 "$driver" "$@" 2>>"$work/$name.err" \
-    | while IFS= read -r line; do echo "$(date +%s%3N) $line"; done > "$work/$name.out"
+    | while IFS= read -r line; do echo "$(date +%s%3N) $line"; done > "$work/$name.out" &
+  wait $!
 }
 
 results=()
@@ -258,18 +261,19 @@ go_on_after() {   # ms
 # The child gets the message after about 10 s. The server goes on STALL_MS after it stopped, whatever
 # the program waits for, or with 0 once the program has ended.
 stalled_series() {   # prefix, machine, mounted folder, served folder, wrong, stall_ms, procs.sh arguments
-  local p=$1 machine=$2 dir=$3 served_dir=$4 wrong=$5 stall_ms=$6 tag timer=""
+  local p=$1 machine=$2 dir=$3 served_dir=$4 wrong=$5 stall_ms=$6 tag
   shift 6
   tag=${p%%:*}-$machine
   rm -f "$work/stopped" "$work/stopped.at"
-  ((stall_ms > 0)) && { go_on_after "$stall_ms" & timer=$!; }
+  ((stall_ms > 0)) && { go_on_after "$stall_ms" & stall_timer=$!; }
   play "$tag-stalled" "$machine" "$(config "$tag-stalled" "$dir")" 1 "$wrong" --before-end "$work/stall.sh $*" --end-program
   local last ended_ms said
   last=$(tail -1 "$work/$tag-stalled.out" | awk '{print $1}')
   ended_ms=$(($(date +%s%3N) - ${last:-0}))
-  if [[ -n $timer ]]; then
-    [[ -s $work/stopped.at ]] || kill "$timer" 2>/dev/null   # the driver ended before the stall
-    wait "$timer"
+  if [[ -n $stall_timer ]]; then
+    [[ -s $work/stopped.at ]] || kill "$stall_timer" 2>/dev/null   # the driver ended before the stall
+    wait "$stall_timer"
+    stall_timer=""
   fi
   stopped=$(tr '\n' ' ' < "$work/stopped" 2>/dev/null)
   said=$(grep -o 'after_ms [0-9]*' "$work/$tag-stalled.out" | awk '{print $2}')
