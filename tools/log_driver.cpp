@@ -1,5 +1,5 @@
 // Plays series through the program's own exercise window and log writer, for
-// tools/fileserver-check.sh, which puts the log folder on a file server (sshfs on loopback), and
+// tools/fileserver-check.sh, which puts the log folder on a file server (sshfs or SMB on loopback), and
 // says what became of every record and how long the window ever stood still.
 //
 //   qd_log_driver CONFIG SERIES WRONG [--before-end CMD] [--end-program]
