@@ -146,6 +146,7 @@ config() {   # name, log folder
 # (n-1) % 49 + 1 right ones, so its record is told by those two counts.
 #   tally.py records LOG N WRONG           -> found doubles damaged   (for one run of N series)
 #   tally.py row LOG N OUT:WRONG...        -> found lost doubles damaged messages freeze end_freeze wait
+#                                             (OUT "-": only the records, no driver output)
 # found: series whose record is in the log; lost: series the driver saw written whose record is
 # missing; doubles: records beyond the first of a series; damaged: lines of the log that are no whole
 # record (overwritten, cut, with bytes of another, zeros); freeze, end_freeze, wait: the longest of
@@ -283,7 +284,6 @@ stalled_series() {   # prefix, machine, mounted folder, served folder, wrong, st
   kill -CONT $stopped 2>/dev/null
   stopped=""
   rm -f "$work/stopped"
-  stalled_out=$work/$tag-stalled.out
 }
 
 # The log moved away on the server shortly before a series ends: a new log is begun.
@@ -545,7 +545,7 @@ CFG
   sleep "$smb_pause"
   play smb-next smb1 "$(config smb-next "$(at smb1)/klasse8a")" 1 6
   row "SMB: next start on that machine, one series" 1 "$served/klasse8a/qd.log" "$work/smb-next.out:6" 1 0 ""
-  row "SMB: the stalled series' record after the next start" 1 "$served/klasse8a/qd.log" "$stalled_out:5" 1 - \
+  row "SMB: the stalled series' record after the next start" 1 "$served/klasse8a/qd.log" "-:5" 1 - \
       "$(times_in_log "$served/klasse8a/qd.log" 1 5) time(s) in the log; once is right"
 
   killed_and_back "SMB: " smb1 "$(at smb1)/klasse8a" "$served/klasse8a" "$work/smbd.pid" start_smbd "$smb_pause" \
