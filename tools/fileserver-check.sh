@@ -462,7 +462,7 @@ CONF
     # a server killed just before may still hold the port for a moment
     for _ in $(seq 50); do (exec 3<>/dev/tcp/127.0.0.1/445) 2>/dev/null || break; sleep 0.1; done
     # a process group of its own: an ending smbd sends its whole group a SIGTERM
-    setsid smbd --foreground --no-process-group -s "$smb/smb.conf" >>"$smb/log/smbd.out" 2>&1 &
+    setsid smbd --foreground --no-process-group -s "$smb/smb.conf" -l "$smb/log" >>"$smb/log/smbd.out" 2>&1 &
     echo $! > "$work/smbd.pid"
     for _ in $(seq 100); do
       kill -0 "$(cat "$work/smbd.pid")" 2>/dev/null || return 1
