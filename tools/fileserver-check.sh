@@ -531,6 +531,20 @@ CFG
     done
     wait $pids
     row "SMB: 3 machines x 15 series at once, round $round" 15 "$served/runde$round/qd.log" "$runs" 45 - ""
+    # A record that got the message may be kept on its machine and written at its next start: each
+    # machine starts once more, without playing.
+    pids=""
+    for m in 1 2 3; do
+      play "smb-r$round-$m-next" "smb$m" "$work/smb-r$round-$m.cfg" 0 0 & pids+=" $!"
+    done
+    wait $pids
+    local found=0 doubles=0 damaged=0 f d g
+    for m in 1 2 3; do
+      read -r f d g <<<"$(count_records "$served/runde$round/qd.log" 15 "$m")"
+      found=$((found + f)) doubles=$((doubles + d)) damaged=$g
+    done
+    note "round $round after a next start on each machine: $found of 45, $doubles doubled, $damaged damaged line(s)"
+    ((doubles == 0 && damaged == 0)) || fail "round $round after the next starts:"
   done
   # Taking away the write bits through smbnetfs sets the DOS read-only attribute, which Samba keeps
   # apart from the file's mode (map readonly = no, its default).
