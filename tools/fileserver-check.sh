@@ -12,9 +12,10 @@
 # killed before a series ends (and back again); the server stalled (SIGSTOP) while a series ends; the
 # log moved away on the server (with and without sshfs's directory cache); a full server disk (a
 # small tmpfs as the served folder); LogFilePath set to a mount point whose mount goes away.
-# On SMB: one series; three machines x 15 series into one folder at once, five rounds; the server
-# stalled while a series ends, then the next start on that machine; the server killed before a
-# series ends (and back again); the log moved away on the server; a full server disk.
+# On SMB: one series; three machines x 15 series into one folder at once, five rounds, each followed
+# by a start of every machine without playing (records kept on a machine go in then); the server
+# stalled for 12 s while a series ends, then the next start on that machine; the server killed
+# before a series ends (and back again); the log moved away on the server; a full server disk.
 # Prints a table: records written, records lost silently, doubled records, damaged lines, messages,
 # the longest time the window stood still, the longest wait for an outcome.
 #
