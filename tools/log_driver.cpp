@@ -1,5 +1,5 @@
 // Plays series through the program's own exercise window and log writer, for
-// tools/fileserver-check.sh, which puts the log folder on a file server (sshfs on loopback), and
+// tools/fileserver-check.sh, which puts the log folder on a file server (sshfs or SMB on loopback), and
 // says what became of every record and how long the window ever stood still.
 //
 //   qd_log_driver CONFIG SERIES WRONG [--before-end CMD] [--end-program]
@@ -11,8 +11,11 @@
 //   series N right R wrong W outcome written|message|other after_ms T
 // (T: from "&Ende" to the outcome), then "freeze_ms F end_freeze_ms E messages M": the longest time
 // the window's event loop did not run once the first exercise was on screen, and the same counted
-// only from each "&Ende" to its outcome (the summary and the log's part). With --end-program it then ends as the program does after its event loop,
-// leaving a stuck append behind.
+// only from each "&Ende" to its outcome (the summary and the log's part). As the program does, it
+// first writes the records kept from an earlier run (a run is a "start" of the program on this
+// machine: $XDG_STATE_HOME says where its kept records are). With --end-program it then ends as the
+// program does after its event loop, leaving a stuck append behind; without, it waits up to 30 s for
+// the log's threads, as a program that runs on would give them that time.
 
 #include "base/Platform.h"
 #include "exercise/Aufgabe.h"
@@ -109,6 +112,9 @@ int main(int argc, char** argv)
     });
     beat.start();
 
+    if (LogEnabled)
+        WriteKeptLogLinesInBackground(LogFolder, "qd.log");
+
     QWidget title;
     TForm2 form(&title);
     form.SeriesEnded = WriteSeriesRecord;
@@ -165,5 +171,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (endProgram)
         EndProgramIfLogWriterStuck(0);
+    else
+        WaitFor([] { return LogWritersRunning() == 0; }, 30000);
     return 0;
 }
