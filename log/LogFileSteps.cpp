@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <mutex>
 #include <thread>
 #include <unistd.h>
@@ -32,7 +34,30 @@ int LogFileSteps::OpenToChangeMode(const std::string& path)
     return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 }
 int LogFileSteps::Open(const std::string& path, int flags, mode_t mode) { return ::open(path.c_str(), flags, mode); }
-int LogFileSteps::Fstat(int fd, struct stat* st) { return ::fstat(fd, st); }
+// From the server, not from what this machine last heard of the file: a FUSE mount (smbnetfs, sshfs)
+// keeps a file's size for a second, and an append at a size that another machine has outgrown
+// meanwhile would write over that machine's record. Where statx is missing, fstat.
+int LogFileSteps::Fstat(int fd, struct stat* st)
+{
+    struct statx sx;
+    if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &sx) != 0)
+        return ::fstat(fd, st);
+    *st = {};
+    st->st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    st->st_ino = sx.stx_ino;
+    st->st_mode = sx.stx_mode;
+    st->st_nlink = sx.stx_nlink;
+    st->st_uid = sx.stx_uid;
+    st->st_gid = sx.stx_gid;
+    st->st_rdev = makedev(sx.stx_rdev_major, sx.stx_rdev_minor);
+    st->st_size = off_t(sx.stx_size);
+    st->st_blksize = blksize_t(sx.stx_blksize);
+    st->st_blocks = blkcnt_t(sx.stx_blocks);
+    st->st_atim = {time_t(sx.stx_atime.tv_sec), long(sx.stx_atime.tv_nsec)};
+    st->st_mtim = {time_t(sx.stx_mtime.tv_sec), long(sx.stx_mtime.tv_nsec)};
+    st->st_ctim = {time_t(sx.stx_ctime.tv_sec), long(sx.stx_ctime.tv_nsec)};
+    return 0;
+}
 
 ssize_t LogFileSteps::Read(int fd, void* buf, size_t size)
 {

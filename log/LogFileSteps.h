@@ -22,7 +22,7 @@ public:
     // A handle to change a file's mode through: read-only, never through a symbolic link.
     virtual int OpenToChangeMode(const std::string& path);
     virtual int Open(const std::string& path, int flags, mode_t mode);
-    virtual int Fstat(int fd, struct stat* st);
+    virtual int Fstat(int fd, struct stat* st);   // asks the server, past this machine's cache
     virtual ssize_t Read(int fd, void* buf, size_t size);
     virtual ssize_t Pread(int fd, void* buf, size_t size, off_t offset);
     virtual ssize_t Write(int fd, const void* buf, size_t size);

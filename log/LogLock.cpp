@@ -1,5 +1,6 @@
 #include "log/LogLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qd {
 namespace {
@@ -25,6 +27,38 @@ constexpr long long kOldByItsOwnTime = 24 * 60 * 60;
 constexpr size_t kLockFileMost = 512;
 // The file in the lock folder that names its holder.
 constexpr const char* kHolderName = "holder";
+constexpr int kRemovePausesMs[] = {20, 50, 100, 200, 400};
+
+// The tokens of the locks this process holds now: a lock of this process with another token was left
+// behind by it and is nobody's.
+class OwnLocks {
+public:
+    void Add(const std::string& token)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        tokens_.push_back(token);
+    }
+    void Drop(const std::string& token)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        tokens_.erase(std::remove(tokens_.begin(), tokens_.end(), token), tokens_.end());
+    }
+    bool Holds(const std::string& token)
+    {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return std::find(tokens_.begin(), tokens_.end(), token) != tokens_.end();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> tokens_;
+};
+
+OwnLocks& TheOwnLocks()
+{
+    static auto* own = new OwnLocks;   // appends left behind on stuck threads may still use it
+    return *own;
+}
 
 std::string HostName()
 {
@@ -119,6 +153,7 @@ LogLock::LogLock(LogFileSteps& steps, const std::string& logPath, const std::ato
     : fs_(steps), path_(logPath + ".lock")
 {
     me_ = {HostName(), static_cast<long long>(::getpid()), static_cast<long long>(std::time(nullptr)), NewToken()};
+    TheOwnLocks().Add(me_.token);   // before the lock is made: no other thread of this process may judge it
     const auto deadline = fs_.Clock() + kLockPatience;
     auto judgeAt = fs_.Clock();
     for (;;) {
@@ -189,12 +224,22 @@ std::optional<std::string> LogLock::ReadLock(const std::string& path)
 }
 
 // A lock folder with what is in it (this program puts only the holder's file there), or what else
-// stands at that name.
+// stands at that name. An SMB server refuses to delete a file while another machine reads it (a
+// waiting copy judging the lock): that is tried again for a moment.
 void LogLock::Remove(const std::string& path)
 {
-    fs_.Unlink(path + "/" + kHolderName);
-    if (fs_.RemoveFolder(path) != 0 && errno == ENOTDIR)
-        fs_.Unlink(path);
+    for (size_t attempt = 0;; ++attempt) {
+        const bool holderGone = fs_.Unlink(path + "/" + kHolderName) == 0 || errno == ENOENT;
+        if (holderGone && (fs_.RemoveFolder(path) == 0 || errno == ENOENT))
+            return;
+        if (errno == ENOTDIR) {
+            fs_.Unlink(path);
+            return;
+        }
+        if (attempt == std::size(kRemovePausesMs))
+            return;
+        fs_.Pause(std::chrono::milliseconds(kRemovePausesMs[attempt]));
+    }
 }
 
 std::string LogLock::Identity(const std::string& path)
@@ -221,6 +266,8 @@ LogLock::Judged LogLock::Judge()
     if (judgedKey_.empty())
         return Judged::Gone;
     if (holder && holder->host == me_.host && ProcessGone(holder->pid))
+        return Judged::Stale;
+    if (holder && holder->host == me_.host && holder->pid == me_.pid && !TheOwnLocks().Holds(holder->token))
         return Judged::Stale;
     if (holder && holder->time < me_.time - kOldByItsOwnTime)
         return Judged::Stale;
@@ -260,16 +307,14 @@ bool LogLock::StillHeld()
 
 LogLock::~LogLock()
 {
-    if (state_ != State::Held)
-        return;
-    if (fs_.Clock() - confirmed_ < kTrustedFor) {
-        Remove(path_);
-        return;
+    if (state_ == State::Held) {
+        const std::optional<std::string> text = fs_.Clock() - confirmed_ < kTrustedFor ? std::nullopt : ReadLock(path_);
+        const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
+        if (fs_.Clock() - confirmed_ < kTrustedFor || (holder && holder->token == me_.token))
+            Remove(path_);
     }
-    const std::optional<std::string> text = ReadLock(path_);
-    const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
-    if (holder && holder->token == me_.token)
-        Remove(path_);
+    // A lock of this process's that could not be removed is nobody's from now on.
+    TheOwnLocks().Drop(me_.token);
 }
 
 } // namespace qd

@@ -7,7 +7,9 @@
 // holds it: host, process, time and a random token.
 //
 // A lock whose holder can no longer be at work is stale and is broken: one of this machine whose
-// process is gone; any lock this process has seen unchanged (the same token) for longer than
+// process is gone; one of this process's that none of its appends holds (an SMB server refuses to
+// delete a file while another machine reads it, so giving a lock back can fail for good); any lock
+// this process has seen unchanged (the same token) for longer than
 // kLockStale; one whose own time is more than a day old. An append never changes the log once it has
 // held the lock for kLockHold (StillHeld says so), far less than kLockStale, so a lock judged stale by
 // time belongs to no copy still at work, short of a server that holds one call for longer than that.

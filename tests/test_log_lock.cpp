@@ -131,6 +131,17 @@ TEST_F(LogLockTest, AnAppendTakesTheLockAndGivesItBack)
     EXPECT_TRUE(KeptRecords(log).empty());
 }
 
+TEST_F(LogLockTest, GivingTheLockBackIsTriedAgainWhileAnotherMachineReadsIt)
+{
+    // An SMB server refuses to delete a file that another machine has open: a copy that waits for
+    // the lock reads its holder's file just then.
+    SeamSteps steps;
+    steps.hook = [](const std::string& step, int n) { return step == "lock-unlink" && n <= 2 ? EBUSY : 0; };
+    EXPECT_EQ(Append(steps), LogAppendResult::Written);
+    EXPECT_EQ(LockText(), "<none>") << "given back all the same";
+    EXPECT_EQ(steps.counts["lock-unlink"], 3);
+}
+
 // A lock is broken only when its holder can no longer be at work; a live one is waited for until the
 // patience is over, and then the record stays kept and the other's lock untouched.
 TEST_F(LogLockTest, StaleLocksAreBrokenLiveOnesWaitedFor)
@@ -143,7 +154,9 @@ TEST_F(LogLockTest, StaleLocksAreBrokenLiveOnesWaitedFor)
     } cases[] = {
         {"this machine, its process gone", Others({ThisHost(), GonePid(), now, "1111111111111111"}), true},
         {"another machine, taken two days ago by its own clock", Others({"pc-07", 99, now - 2 * 86400, "2222"}), true},
-        {"this machine, its process at work", Others({ThisHost(), ::getpid(), now, "3333333333333333"}), false},
+        {"this machine, another process at work", Others({ThisHost(), ::getppid(), now, "3333333333333333"}), false},
+        {"this process, but none of its appends holds it (left behind)",
+         Others({ThisHost(), ::getpid(), now, "3434343434343434"}), true},
         {"another machine, just taken", Others({"pc-07", 99, now, "4444444444444444"}), false},
         {"a lock being made, its holder's text not written yet", "", false},
     };
