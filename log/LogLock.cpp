@@ -28,6 +28,7 @@ constexpr size_t kLockFileMost = 512;
 // The file in the lock folder that names its holder.
 constexpr const char* kHolderName = "holder";
 constexpr int kRemovePausesMs[] = {20, 50, 100, 200, 400};
+constexpr const char* kNoHolder = "no holder ";
 
 // The tokens of the locks this process holds now: a lock of this process with another token was left
 // behind by it and is nobody's.
@@ -187,12 +188,15 @@ bool LogLock::TryToMake()
     // Others judge the lock by this text; until it is whole they go by the folder's identity.
     const std::string text = LockFileText(me_);
     const int fd = fs_.Open(path_ + "/" + kHolderName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const bool made = fd >= 0 || errno != EEXIST;
     const bool whole = fd >= 0 && fs_.Write(fd, text.data(), text.size()) == ssize_t(text.size());
     if (fd >= 0)
         fs_.Close(fd);
     if (!whole) {
-        Remove(path_);
-        state_ = State::Failed;
+        // A holder's file there already: this copy's folder was judged stale and replaced meanwhile.
+        if (made)
+            Remove(path_);
+        state_ = made ? State::Failed : State::Busy;
         return false;
     }
     state_ = State::Held;
@@ -251,7 +255,7 @@ std::string LogLock::Identity(const std::string& path)
         return "token " + holder->token;
     if (fs_.Lstat(path, &st) != 0)
         return {};
-    return "file " + std::to_string(st.st_ino) + " " + std::to_string(st.st_mtime) + " "
+    return kNoHolder + std::to_string(st.st_ino) + " " + std::to_string(st.st_mtime) + " "
            + std::to_string(text ? text->size() : 0);
 }
 
@@ -271,9 +275,12 @@ LogLock::Judged LogLock::Judge()
         return Judged::Stale;
     if (holder && holder->time < me_.time - kOldByItsOwnTime)
         return Judged::Stale;
+    // A lock that names no holder is made and named in one moment: one seen so for longer was left
+    // by a copy that died (or lost its server) in between. Should that copy go on after all, its
+    // look at the lock before writing finds the lock gone or another's.
     const auto now = fs_.Clock();
-    return now - TheSightings().FirstSeen(path_ + "\n" + judgedKey_, now) >= kLockStale ? Judged::Stale
-                                                                                          : Judged::Live;
+    const auto seen = now - TheSightings().FirstSeen(path_ + "\n" + judgedKey_, now);
+    return seen >= (holder ? kLockStale : kLockBeingMade) ? Judged::Stale : Judged::Live;
 }
 
 void LogLock::Break()
@@ -284,7 +291,11 @@ void LogLock::Break()
             fs_.Pause(kLockPoll);
         return;
     }
-    if (Identity(aside) == judgedKey_ || fs_.RenameNoReplace(aside, path_) != 0)
+    // A lock without a holder's name is told by its file's identity, which a server may change with
+    // the name: any lock still without one is the one judged.
+    const std::string moved = Identity(aside);
+    const bool judged = moved == judgedKey_ || (moved.rfind(kNoHolder, 0) == 0 && judgedKey_.rfind(kNoHolder, 0) == 0);
+    if (judged || fs_.RenameNoReplace(aside, path_) != 0)
         Remove(aside);
 }
 

@@ -9,10 +9,12 @@
 // A lock whose holder can no longer be at work is stale and is broken: one of this machine whose
 // process is gone; one of this process's that none of its appends holds (an SMB server refuses to
 // delete a file while another machine reads it, so giving a lock back can fail for good); any lock
-// this process has seen unchanged (the same token) for longer than
-// kLockStale; one whose own time is more than a day old. An append never changes the log once it has
-// held the lock for kLockHold (StillHeld says so), far less than kLockStale, so a lock judged stale by
-// time belongs to no copy still at work, short of a server that holds one call for longer than that.
+// this process has seen unchanged (the same token) for longer than kLockStale, or kLockBeingMade for
+// one that names no holder yet; one whose own time is more than a day old. An append never changes
+// the log once it has held the lock for kLockHold (StillHeld says so), far less than kLockStale, so a
+// lock judged stale by time belongs to no copy still at work, short of a server that holds one call
+// for longer than that; a copy that made a lock and has not named itself in it by kLockBeingMade
+// finds it gone or another's when it looks before writing.
 // Breaking moves the lock aside to a name of this copy's own and checks that what it moved is the lock
 // it judged; a live lock moved by mistake is put back, and its holder finds at its next StillHeld that
 // the lock is no longer its own.
@@ -31,6 +33,7 @@ namespace qd {
 inline constexpr std::chrono::milliseconds kLockPatience{10000};   // waiting for another holder
 inline constexpr std::chrono::milliseconds kLockHold{20000};       // the longest an append changes the log
 inline constexpr std::chrono::milliseconds kLockStale{60000};      // seen this long, a lock is dead
+inline constexpr std::chrono::milliseconds kLockBeingMade{2000};   // ... one that names no holder
 
 // What a lock file says of its holder.
 struct LockHolder {

@@ -158,7 +158,7 @@ TEST_F(LogLockTest, StaleLocksAreBrokenLiveOnesWaitedFor)
         {"this process, but none of its appends holds it (left behind)",
          Others({ThisHost(), ::getpid(), now, "3434343434343434"}), true},
         {"another machine, just taken", Others({"pc-07", 99, now, "4444444444444444"}), false},
-        {"a lock being made, its holder's text not written yet", "", false},
+        {"a lock whose maker never named itself in it", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -253,16 +253,16 @@ TEST_F(LogLockTest, ACopyWhoseLockIsNoLongerItsOwnChangesNothing)
     }
 }
 
-TEST_F(LogLockTest, ALockFolderWithoutItsHoldersFileIsJudgedByItsIdentity)
+TEST_F(LogLockTest, ALockFolderThatNamesNoHolderIsBrokenOnceItWasSeenSoForAMoment)
 {
-    // A copy that went down between making the folder and naming itself in it.
+    // A copy that went down (or lost its server) between making the folder and naming itself in it.
     ASSERT_TRUE(PlaceLock("", false));
     SeamSteps steps;
-    EXPECT_EQ(Append(steps), LogAppendResult::NotWritten);
-    steps.paused += kLockStale;
     EXPECT_EQ(Append(steps), LogAppendResult::Written);
+    EXPECT_GE(steps.paused, kLockBeingMade);
+    EXPECT_LT(steps.paused, kLockPatience);
     EXPECT_EQ(LockText(), "<none>");
-    EXPECT_EQ(ReadAll(log), kEarlier + Line(kRecord) + Line(kRecord));
+    EXPECT_EQ(ReadAll(log), kEarlier + Line(kRecord));
 }
 
 TEST_F(LogLockTest, AFolderThatTakesNoLockIsWrittenAsBeforeOneThatFailsIsNot)
