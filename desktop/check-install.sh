@@ -1,10 +1,12 @@
 #!/bin/bash
 # Checks what an installation of Quindaro holds, in a scratch folder, without root:
-#   check-install.sh install <build folder> <cmake>   cmake --install into a scratch root
-#   check-install.sh deb     <build folder> <cmake>   cpack's Debian package: contents, control
-#                                                     fields, and the unpacked program starts
+#   check-install.sh install <build folder> <cmake> <private folder>   cmake --install into a scratch root
+#   check-install.sh deb     <build folder> <cmake> <private folder>   cpack's Debian package: contents,
+#                                                     control fields, and the unpacked program starts
+# <private folder> is where the chart plugin and the shared library are installed, below the prefix
+# (lib/<multiarch>/quindaro).
 set -euo pipefail
-mode=$1 build=$2 cmake=$3
+mode=$1 build=$2 cmake=$3 private=$4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 # On failure, what the program said too (its logs, where it was started).
@@ -16,11 +18,9 @@ fail() {
 }
 
 id=org.example.Quindaro
-# The folder of the chart plugin and the shared library, as the build installs it (lib, or lib/<multiarch> with the prefix /usr).
-libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
 expected="usr/bin/qd
-usr/${libdir:-lib}/quindaro/libquindaro.so
-usr/${libdir:-lib}/quindaro/quindaro-charts.so
+usr/$private/libquindaro.so
+usr/$private/quindaro-charts.so
 usr/share/applications/$id.desktop
 usr/share/doc/quindaro/copyright
 usr/share/icons/hicolor/128x128/apps/$id.png
