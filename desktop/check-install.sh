@@ -146,6 +146,9 @@ deb)
   [[ $(dpkg-deb -I "$deb" conffiles) == /etc/quindaro/kemo.cfg ]] || fail "conffiles: $(dpkg-deb -I "$deb" conffiles)"
   control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ')
   [[ $control == "conffiles control md5sums " ]] || fail "control files: $control"
+  # The archive's own members have the same mode whatever the umask cpack ran with.
+  members=$(ar tv "$deb" | cut -c1-9 | sort -u)
+  [[ $members == rw-r--r-- ]] || fail "modes of the package's members: $members"
   listed=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./||' | LC_ALL=C sort)
   [[ $listed == "$(LC_ALL=C sort <<<"$expected")" ]] || fail "package holds:"$'\n'"$listed"
   [[ $(dpkg-deb -f "$deb" Package) == quindaro ]] || fail "package name"
