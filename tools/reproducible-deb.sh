@@ -25,11 +25,11 @@ keep=0
 cleanup() { ((keep)) || rm -rf "${folders[@]}"; }
 trap cleanup EXIT
 
-build() {   # <name> <umask> <time zone>; prints the package's path
+build() {   # <name> <umask> <time zone>; sets deb to the package's path
   local name=$1 mask=$2 zone=$3 dir
   dir=$(mktemp -d "${TMPDIR:-/tmp}/quindaro-deb-$name.XXXXXX")
   folders+=("$dir")
-  echo "=== build $name in $dir (umask $mask, TZ=$zone), $(date -u '+%H:%M:%S UTC')" >&2
+  echo "=== build $name in $dir (umask $mask, TZ=$zone), $(date -u '+%H:%M:%S UTC')"
   git clone --quiet --shared --no-checkout "$root" "$dir/src"
   git -C "$dir/src" -c advice.detachedHead=false checkout --quiet --detach "$commit"
   if ! (
@@ -46,12 +46,14 @@ build() {   # <name> <umask> <time zone>; prints the package's path
   fi
   local debs=("$dir"/build/quindaro_*.deb)
   [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || { keep=1; echo "FAIL: no single package in $dir/build" >&2; exit 2; }
-  echo "${debs[0]}"
+  deb=${debs[0]}
 }
 
 echo "commit $commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH ($(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'))"
-first=$(build one 022 UTC)
-second=$(build two 002 Europe/Berlin)
+build one 022 UTC
+first=$deb
+build two 002 Europe/Berlin
+second=$deb
 echo
 sha256sum "$first" "$second"
 if command -v diffoscope >/dev/null; then
