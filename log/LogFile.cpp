@@ -4,6 +4,7 @@
 #include "log/MyTools.h"
 
 #include <filesystem>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -57,14 +58,45 @@ std::string FolderOf(const std::string& file)
     return slash == std::string::npos ? std::string(".") : file.substr(0, slash);
 }
 
+bool EndsWith(const std::string& text, std::string_view end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 } // namespace
+
+std::string SystemConfigFile(const std::string& programFile)
+{
+    const std::string folder = FolderOf(programFile);
+    if (!EndsWith(folder, "/bin"))
+        return std::string();
+    if (EndsWith(folder, "/usr/bin"))
+        return folder.substr(0, folder.size() - 8) + "/etc/quindaro/kemo.cfg";
+    const std::string prefix = folder.substr(0, folder.size() - 4);
+    const size_t slash = prefix.rfind('/');
+    const std::string name = slash == std::string::npos ? std::string() : prefix.substr(slash + 1);
+    if (slash != std::string::npos && EndsWith(prefix.substr(0, slash), "/opt") && !name.empty() &&
+        name != "." && name != "..")
+        return prefix.substr(0, slash - 4) + "/etc/opt/" + name + "/kemo.cfg";
+    return prefix + "/etc/quindaro/kemo.cfg";
+}
 
 void LoadConfiguration(const std::vector<std::string>& args, const std::string& programFile)
 {
-    ConfigFilePath = FolderOf(programFile) + "/kemo.cfg";
+    bool named = false;
     for (const std::string& arg : args)
-        if (StartsWithCfg(arg))
+        if (StartsWithCfg(arg)) {
             ConfigFilePath = arg.substr(4);   // kept as typed: file names here are case-sensitive
+            named = true;
+        }
+    if (!named) {
+        // The file beside the program comes first; the system-wide one counts only without it.
+        ConfigFilePath = FolderOf(programFile) + "/kemo.cfg";
+        const std::string system = SystemConfigFile(programFile);
+        struct stat st;
+        if (!system.empty() && ::stat(ConfigFilePath.c_str(), &st) != 0)
+            ConfigFilePath = system;
+    }
 
     MinimumLog = 0;
     LogFolder = FolderFromValue(ReadConfigValue(ConfigFilePath, "LogFilePath"));

@@ -1,8 +1,9 @@
 #pragma once
 // Module LogFile. Configuration part: the configuration values and LoadConfiguration, which
-// sets them once at start from the configuration file (default "kemo.cfg" beside the program file,
-// or the file named by a "cfg=" argument). It never writes the file and never reports a problem:
-// anything unusable gives the defaults, i.e. no practice log.
+// sets them once at start from the configuration file (the file named by a "cfg=" argument, else
+// "kemo.cfg" beside the program file, else the system-wide one of an installed program, e.g.
+// /etc/quindaro/kemo.cfg). It never writes the file and never reports a problem: anything unusable
+// gives the defaults, i.e. no practice log.
 
 #include <cstdint>
 #include <string>
@@ -26,9 +27,21 @@ bool ClassFolderExists(const std::string& classFolder);
 // closing "/". Empty stays empty.
 std::string FolderFromValue(std::string value);
 
+// The system-wide configuration file of the program file `programFile` when it lies in the bin
+// folder of an installation, by the folders of the file system hierarchy for its prefix; empty for
+// a program file elsewhere (a build folder, a copy). The prefix is read off the program's own
+// folder, so that an installation unpacked below another folder (DESTDIR, dpkg-deb -x) has its own:
+//   <root>/usr/bin/qd           <root>/etc/quindaro/kemo.cfg      (the Debian package)
+//   <root>/opt/<name>/bin/qd    <root>/etc/opt/<name>/kemo.cfg
+//   <prefix>/bin/qd             <prefix>/etc/quindaro/kemo.cfg    (e.g. /usr/local/etc/quindaro)
+// The installation (CMakeLists.txt) puts the example file where this looks.
+std::string SystemConfigFile(const std::string& programFile);
+
 // Sets the four values. `args` are the command-line arguments without the program name; the last
 // one that starts with "cfg=" (prefix in any case) names the configuration file, as typed.
-// Otherwise it is "kemo.cfg" in the folder of `programFile`. The log folder comes from the
+// Otherwise it is "kemo.cfg" in the folder of `programFile` when there is anything of that name
+// (even a file that sets nothing, or one that cannot be read: it is the one an administrator put
+// there), else SystemConfigFile(programFile) when the program has one. The log folder comes from the
 // key "LogFilePath" (a folder, or "%NAME%" for the value of environment variable NAME);
 // "MinimumLog" is read only when the log is enabled and is 0 unless it is a 32-bit whole number.
 // The class folder comes from the key "ClassFolder" by the same rules as the log folder, whether

@@ -14,6 +14,7 @@
 #include "Growth.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -592,4 +593,132 @@ TEST_F(LoadConfigurationTest, DefaultFileLiesBesideTheRealProgram)
     LoadConfiguration(2, argv2);
     EXPECT_EQ(ConfigFilePath, cfg);
     EXPECT_TRUE(LogEnabled);
+}
+
+// --- the system-wide configuration file ----------------------------------------------------------
+
+TEST(SystemConfigFile, FollowsTheFoldersOfTheInstallation)
+{
+    const struct { const char* program; std::string file; } cases[] = {
+        {"/usr/bin/qd", "/etc/quindaro/kemo.cfg"},                              // the Debian package
+        {"/tmp/root/usr/bin/qd", "/tmp/root/etc/quindaro/kemo.cfg"},            // unpacked below /tmp/root
+        {"/usr/local/bin/qd", "/usr/local/etc/quindaro/kemo.cfg"},
+        {"/home/anna/.local/bin/qd", "/home/anna/.local/etc/quindaro/kemo.cfg"},
+        {"/opt/quindaro/bin/qd", "/etc/opt/quindaro/kemo.cfg"},
+        {"/tmp/root/opt/quindaro/bin/qd", "/tmp/root/etc/opt/quindaro/kemo.cfg"},
+        {"/opt/bin/qd", "/opt/etc/quindaro/kemo.cfg"},                          // /opt itself as prefix
+        {"/bin/qd", "/etc/quindaro/kemo.cfg"},                                  // the prefix /
+        {"/work/quindaro/build/qd", ""},                                        // a build folder
+        {"/usr/lib/quindaro/qd", ""},
+        {"/tmp/myusr/binaries/qd", ""},
+        {"/tmp/sbin/qd", ""},
+        {"qd", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemConfigFile(c.program), c.file) << c.program;
+}
+
+namespace {
+
+// An installation below the test's folder: the program file <dir>/usr/bin/qd (only its name is
+// used), the system-wide file <dir>/etc/quindaro/kemo.cfg.
+class InstalledConfigurationTest : public LoadConfigurationTest {
+protected:
+    void SetUp() override
+    {
+        LoadConfigurationTest::SetUp();
+        ASSERT_TRUE(QDir(dir_.path()).mkpath("usr/bin"));
+        ASSERT_TRUE(QDir(dir_.path()).mkpath("etc/quindaro"));
+    }
+    std::string InstalledProgram() const { return PathIn(dir_, "usr/bin/qd"); }
+    std::string Beside() const { return PathIn(dir_, "usr/bin/kemo.cfg"); }
+    std::string System() const { return PathIn(dir_, "etc/quindaro/kemo.cfg"); }
+    void LoadInstalled(const std::vector<std::string>& args = {}) { LoadConfiguration(args, InstalledProgram()); }
+};
+
+} // namespace
+
+// The file beside the program comes first, even when it sets nothing; the system-wide file counts
+// only without it; a "cfg=" argument beats both and falls back to neither.
+TEST_F(InstalledConfigurationTest, SystemFileCountsOnlyWithoutOneBesideTheProgram)
+{
+    const char* none = nullptr;
+    const std::string other = PathIn(dir_, "other.cfg");
+    WriteBytes(other, "LogFilePath=/tmp/other\n");
+    const struct { const char* beside; const char* system; std::string arg; int file; std::string folder; int minimum; } cases[] = {
+        // file: 0 the system-wide one, 1 the one beside the program, 2 the argument's
+        {none, none, "", 0, "", 0},
+        {none, "LogFilePath=/tmp/system\nMinimumLog=3\n", "", 0, "/tmp/system/", 3},
+        {"LogFilePath=/tmp/beside\n", "LogFilePath=/tmp/system\nMinimumLog=3\n", "", 1, "/tmp/beside/", 0},
+        {"", "LogFilePath=/tmp/system\n", "", 1, "", 0},
+        {";LogFilePath=/tmp/beside\n", "LogFilePath=/tmp/system\n", "", 1, "", 0},
+        {"LogFilePath=/tmp/beside\n", "LogFilePath=/tmp/system\n", "cfg=" + other, 2, "/tmp/other/", 0},
+        {none, "LogFilePath=/tmp/system\n", "cfg=" + other, 2, "/tmp/other/", 0},
+        {none, "LogFilePath=/tmp/system\n", "cfg=" + PathIn(dir_, "missing.cfg"), 2, "", 0},
+    };
+    for (const auto& c : cases) {
+        ::unlink(Beside().c_str());
+        ::unlink(System().c_str());
+        if (c.beside)
+            WriteBytes(Beside(), c.beside);
+        if (c.system)
+            WriteBytes(System(), c.system);
+        LoadInstalled(c.arg.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.arg});
+        const std::string files[] = {System(), Beside(), c.arg.empty() ? "" : c.arg.substr(4)};
+        const std::string what = std::string("beside: ") + (c.beside ? c.beside : "(none)") +
+                                 " system: " + (c.system ? c.system : "(none)") + " " + c.arg;
+        EXPECT_EQ(ConfigFilePath, files[c.file]) << what;
+        EXPECT_EQ(LogFolder, c.folder) << what;
+        EXPECT_EQ(LogEnabled, !c.folder.empty()) << what;
+        EXPECT_EQ(MinimumLog, c.minimum) << what;
+    }
+}
+
+// The example the package puts at /etc/quindaro/kemo.cfg changes nothing: every line is one the
+// reader skips, so the program behaves as without the file, also for keys a later version might
+// read. The settings it shows (";Key=value") are spelled right: without their ";" they take effect.
+TEST_F(InstalledConfigurationTest, ShippedExampleSetsNothingUntilASettingIsUncommented)
+{
+    QFile example(QString::fromUtf8(QD_EXAMPLE_CFG));
+    ASSERT_TRUE(example.open(QIODevice::ReadOnly)) << QD_EXAMPLE_CFG;
+    const std::string text = example.readAll().toStdString();
+    ASSERT_FALSE(text.empty());
+
+    std::string uncommented;
+    int settings = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        EXPECT_TRUE(line.empty() || line[0] == ';') << "a line the reader does not skip: " << line;
+        EXPECT_TRUE(std::all_of(line.begin(), line.end(), [](unsigned char ch) { return ch >= 0x20 && ch < 0x7F; }))
+            << "not plain ASCII, which reads alike in every encoding: " << line;
+        const bool setting = line.size() > 1 && line[0] == ';' && std::isalpha(static_cast<unsigned char>(line[1]));
+        settings += setting ? 1 : 0;
+        uncommented += (setting ? line.substr(1) : line) + "\n";
+    }
+
+    WriteBytes(System(), text);
+    ClassFolder = "/stale/";
+    LoadInstalled();
+    EXPECT_EQ(ConfigFilePath, System());
+    EXPECT_EQ(LogFolder, "");
+    EXPECT_FALSE(LogEnabled);
+    EXPECT_EQ(MinimumLog, 0);
+    EXPECT_EQ(ClassFolder, "");
+
+    ASSERT_GT(settings, 0) << "the example shows no setting";
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        GTEST_SKIP() << "HOME is not set: the uncommented example names no folder";
+    WriteBytes(System(), uncommented);
+    LoadInstalled();
+    EXPECT_EQ(LogFolder, std::string(home) + (std::string(home).back() == '/' ? "" : "/"));
+    EXPECT_TRUE(LogEnabled);
+    EXPECT_GT(MinimumLog, 0);
+    EXPECT_EQ(ClassFolder, "") << "a class folder belongs in a teacher's own file";
 }
