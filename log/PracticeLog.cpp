@@ -330,8 +330,10 @@ bool Appender::OpenForAppending()
         return OpenRefused(error);
     created_ = !exists_;
     struct stat st;
-    if (fs_.Fstat(Out(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+    if (fs_.Fstat(Out(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        TakeBack();   // a file this attempt made (a server that shows it as another account's) goes again
         return GiveUp();
+    }
     if (exists_ && (st.st_dev != sight_->dev || st.st_ino != sight_->ino))
         return Again();   // another file took the log's name between the steps
     if (created_)

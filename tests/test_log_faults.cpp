@@ -505,7 +505,8 @@ TEST_F(LogFaults, PuttingBackTheReadOnlyStateLeavesAloneWhatTookTheLogsPlace)
     };
     const std::string victim = other + "/victim";
     const Case cases[] = {
-        {"a symbolic link to another file", [&](const std::string& at) { ::symlink(victim.c_str(), at.c_str()); },
+        {"a symbolic link to another file",
+         [&](const std::string& at) { EXPECT_EQ(::symlink(victim.c_str(), at.c_str()), 0); },
          0777},
         {"a folder", [](const std::string& at) { ::mkdir(at.c_str(), 0700); }, 0700},
         {"a FIFO", [](const std::string& at) { ::mkfifo(at.c_str(), 0600); }, 0600},
@@ -555,7 +556,7 @@ TEST_F(LogFaults, TheFinalReadOnlyChangeNeverFollowsALinkThatTookTheLogsPlace)
     steps.hook = [&](const std::string& at, int n) {
         if (at == "fchmod" && n == 2) {
             ::rename(log.c_str(), (folder + "moved.log").c_str());
-            ::symlink(privateFile.c_str(), log.c_str());
+            EXPECT_EQ(::symlink(privateFile.c_str(), log.c_str()), 0);
             return ENOTCONN;
         }
         return 0;
@@ -639,7 +640,7 @@ TEST_F(LogFaultsInASeries, TheSeriesEndsAndItsRecordGoesInWithTheNextOnceTheFaul
         {"symbolic link in place of the log",
          [](const std::string& log) {
              ::rename((log + "qd.log").c_str(), (log + "keep").c_str());
-             ::symlink((log + "keep").c_str(), (log + "qd.log").c_str());
+             EXPECT_EQ(::symlink((log + "keep").c_str(), (log + "qd.log").c_str()), 0);
          },
          [](const std::string& log) {
              ::unlink((log + "qd.log").c_str());

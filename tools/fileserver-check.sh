@@ -358,7 +358,10 @@ CFG
     for _ in $(seq 50); do [[ -s $work/sshd.pid ]] && return 0; sleep 0.1; done
     return 1
   }
-  base_opts="IdentityFile=$work/clientkey,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=$port"
+  # uid/gid: the files of the serving account ("nobody") show as this account's, as a child's own files
+  # do on a school's server where both sides share the accounts; the program writes only into a log of
+  # the running account's. (idmap=user would need a home folder of "nobody" to learn its number.)
+  base_opts="IdentityFile=$work/clientkey,StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,port=$port,uid=$(id -u),gid=$(id -g)"
   good_opts="$base_opts,reconnect,ServerAliveInterval=5,ServerAliveCountMax=3,dir_cache=no"
   mount_at() {   # mount point, served path, options
     mkdir -p "$1"
