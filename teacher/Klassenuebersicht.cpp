@@ -155,17 +155,8 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
             ShowMessageBox(box);
             return;
         }
-        TVerlauf verlauf(this);
-        verlauf.setWindowTitle(FromAnsi("Verlauf \x96 " + row.name));
-        try {
-            verlauf.ShowLogFile(row.folder, "qd.log");
-        } catch (const std::system_error&) {
-            verlauf.ShowLines({});
-        }
-        // The same choice as here.
-        verlauf.ModeChoice->setCurrentIndex(std::max(0, verlauf.ModeChoice->findText(ModeChoice->currentText())));
-        verlauf.PeriodChoice->setCurrentIndex(PeriodChoice->currentIndex());
-        verlauf.exec();
+        if (const std::unique_ptr<TVerlauf> verlauf = ProgressWindowFor(row))
+            verlauf->exec();
     };
 
     auto* modeLabel = new QLabel(FromAnsi("&\xDC" "bung:"), this);
@@ -496,6 +487,20 @@ void TKlassenuebersicht::OpenCurrent()
         const ClassRow copy = *row;   // the rows may be refilled meanwhile
         OpenChild(copy);
     }
+}
+
+std::unique_ptr<TVerlauf> TKlassenuebersicht::ProgressWindowFor(const ClassRow& row)
+{
+    const auto read = std::find_if(logs.begin(), logs.end(), [&](const ChildLogPtr& l) { return l && l->folder == row.folder; });
+    if (read == logs.end() || !(*read)->readable)
+        return nullptr;
+    auto verlauf = std::make_unique<TVerlauf>(this);
+    verlauf->setWindowTitle(FromAnsi("Verlauf \x96 " + row.name));
+    verlauf->ShowProgress({(*read)->entries, (*read)->damaged}, FromAnsi((*read)->name));
+    // The same choice as here.
+    verlauf->ModeChoice->setCurrentIndex(std::max(0, verlauf->ModeChoice->findText(ModeChoice->currentText())));
+    verlauf->PeriodChoice->setCurrentIndex(PeriodChoice->currentIndex());
+    return verlauf;
 }
 
 bool TKlassenuebersicht::eventFilter(QObject* watched, QEvent* event)

@@ -7,12 +7,14 @@
 
 #include "teacher/ClassOverview.h"
 #include "teacher/ClassReport.h"
+#include "teacher/Verlauf.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,9 @@ public:
     std::function<ChildLog(const std::string& classFolder, const std::string& folderName)> Reader;
     // What Enter or a double-click on a row does: the child's progress window by default.
     std::function<void(const ClassRow&)> OpenChild;
+    // That progress window, not shown yet, made from the log this window read (the log is not read
+    // again: on a file server it may have become anything meanwhile); null for a row not read.
+    std::unique_ptr<TVerlauf> ProgressWindowFor(const ClassRow& row);
 
     const std::vector<ClassRow>& Rows() const { return model->Rows(); }
     // The row that has the focus, or null.

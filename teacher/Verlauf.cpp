@@ -303,9 +303,12 @@ void TVerlauf::ShowLogFile(const std::string& folder, const std::string& fileNam
     ShowLines(lines);
 }
 
-void TVerlauf::ShowLines(const std::vector<std::string>& logLines)
+void TVerlauf::ShowLines(const std::vector<std::string>& logLines) { ShowProgress(ReadProgress(logLines), owner); }
+
+void TVerlauf::ShowProgress(ProgressLog progress, const QString& ownerName)
 {
-    log = ReadProgress(logLines);
+    owner = ownerName;
+    log = std::move(progress);
     titles = ModeTitles(log);
     {
         const QSignalBlocker quiet(ModeChoice);

@@ -41,6 +41,8 @@ public:
     void ShowLogFile(const std::string& folder, const std::string& fileName);
     // Shows these log lines (Windows-1252, in file order).
     void ShowLines(const std::vector<std::string>& logLines);
+    // Shows a log read already (the class overview's), of the child named `ownerName`.
+    void ShowProgress(ProgressLog progress, const QString& ownerName);
 
     // "Als Bild speichern…" (PNG) and "Als Tabelle speichern…" (an Excel workbook, the first choice,
     // or CSV; the name's suffix decides, a name without a known one gets the chosen filter's): ask for

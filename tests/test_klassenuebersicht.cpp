@@ -240,6 +240,31 @@ TEST_F(KlassenuebersichtTest, EnterAndDoubleClickOpenTheChildsProgress)
     EXPECT_EQ(ToAnsi(boxes[0].text), "Das Protokoll von Anna ist nicht lesbar.");
 }
 
+// Enter on a child shows what the overview read: the log is not read again on the window's thread,
+// where a link to an endless file swapped in meanwhile would freeze the window (or a log gone would
+// show as "no series").
+TEST_F(KlassenuebersichtTest, TheProgressWindowShowsWhatTheOverviewRead)
+{
+    const size_t series = ReadChild(fixture.folder, "Anna").entries.size();
+    ASSERT_GT(series, 0u);
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    const std::string log = fixture.folder + "Anna/qd.log";
+    ASSERT_EQ(::unlink(log.c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", log.c_str()), 0);
+    const auto anna = std::find_if(w->Rows().begin(), w->Rows().end(), [](const ClassRow& r) { return r.name == "Anna"; });
+    ASSERT_NE(anna, w->Rows().end());
+    const std::unique_ptr<TVerlauf> verlauf = w->ProgressWindowFor(*anna);
+    ASSERT_TRUE(verlauf);
+    verlauf->ModeChoice->setCurrentIndex(0);     // every mode
+    verlauf->PeriodChoice->setCurrentIndex(0);   // every day
+    EXPECT_EQ(verlauf->Selected().size(), series);
+    EXPECT_EQ(ToAnsi(verlauf->windowTitle()), "Verlauf \x96 Anna");
+    const auto frieda = std::find_if(w->Rows().begin(), w->Rows().end(), [](const ClassRow& r) { return r.name == "Frieda"; });
+    ASSERT_NE(frieda, w->Rows().end());
+    EXPECT_FALSE(w->ProgressWindowFor(*frieda)) << "a log that could not be read has no progress window";
+}
+
 // A reader that fails for one child (out of memory, say) costs only that child's row, and one stuck
 // on a file server that stopped answering does not hold up the closing of the window.
 TEST_F(KlassenuebersichtTest, AFailingOrStuckReaderCostsOnlyItsOwnChild)
