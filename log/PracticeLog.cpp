@@ -139,7 +139,7 @@ private:
     FirstLine ReadFirstLine();
     bool OpenRefused(int error);
     bool WriteAll(int fd, const std::string& bytes);
-    void Synced(int fd);
+    void Sync(int fd);
     bool LineIsWhole(off_t end, const std::string& bytes);
     void TakeBack();
     void MakeReadOnly(int fd, mode_t mode);
@@ -356,7 +356,8 @@ bool Appender::OpenRefused(int error)
     return GiveUp();
 }
 
-// Through a handle of its own, past this machine's cache: the line read back from a server.
+// Whether the line stands in the log already, read through a handle of its own past this machine's
+// cache.
 bool Appender::LookForTheLine()
 {
     if (!lookFirst_ || formerLength_ < off_t(line_.size()))
@@ -429,7 +430,7 @@ bool Appender::CheckTheLine()
 {
     const off_t position = fs_.Position(Out());
     const off_t end = position > 0 ? position : formerLength_ + off_t(bytes_.size());
-    Synced(Out());
+    Sync(Out());
     if (LineIsWhole(end, bytes_))
         return true;
     TakeBack();
@@ -437,7 +438,7 @@ bool Appender::CheckTheLine()
     return Again();
 }
 
-void Appender::Synced(int fd)
+void Appender::Sync(int fd)
 {
     // A sync that fails (or that a file cannot have) shows in the reading back.
     fs_.Fsync(fd);
