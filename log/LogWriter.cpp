@@ -34,6 +34,7 @@ struct Shared {
 
 std::atomic<int> writersRunning{0};
 int unreported = 0;   // the window's thread only
+bool ending = false;   // ... and the program is ending: nobody answers any more
 std::function<bool()>& Answering()   // the window's thread only
 {
     static std::function<bool()> answering;
@@ -86,7 +87,7 @@ void AppendLogLineInBackground(const std::string& folder, const std::string& fil
         }
         // The message waits while the child answers: a box over an exercise would take the Enter
         // typed for the answer, and its time would count as thinking time.
-        if (outcome->kind != LogAppendResult::Written && Answering() && Answering()())
+        if (outcome->kind != LogAppendResult::Written && !ending && Answering() && Answering()())
             return;
         look->stop();
         look->deleteLater();
@@ -115,6 +116,7 @@ void ReportLogAppendsBeforeEnd()
 {
     if (unreported == 0 || !QCoreApplication::instance())
         return;
+    ending = true;   // an exercise window left open as the event loop ended holds back no message
     // The appends' own looks report them; each gives up after the patience at the latest.
     QEventLoop loop;
     QTimer check;
@@ -125,6 +127,7 @@ void ReportLogAppendsBeforeEnd()
     });
     check.start();
     loop.exec();
+    ending = false;
 }
 
 int LogWritersRunning() { return writersRunning; }

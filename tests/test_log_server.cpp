@@ -468,6 +468,31 @@ TEST_F(LogServerInASeries, AFailureBeforeThePatienceIsReportedAtOnceAndTheNextSe
     EXPECT_TRUE(KeptRecords(log).empty());
 }
 
+TEST_F(LogServerInASeries, AMessageHeldBackForAnExerciseIsShownWhenTheProgramEnds)
+{
+    // The event loop ends while an exercise window is still at an exercise (the session ends): the
+    // message waits for nobody then, and the program's end does not wait for it for ever.
+    ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
+    auto steps = std::make_shared<SeamSteps>();
+    steps->BlockAt("open-append");
+    SetLogFileSteps(steps);
+    Open(101);
+    AnswerRight();
+    QTest::mouseClick(form->BEnde, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steps->Reached(); }, 10000));
+    QTest::mouseClick(form->BilanzOk, Qt::LeftButton);
+    Open(101);
+    ticks += kLogPatienceMs;
+    QTest::qWait(100);
+    ASSERT_EQ(WriteMessages(), 0);
+    ReportLogAppendsBeforeEnd();
+    EXPECT_EQ(WriteMessages(), 1);
+    EXPECT_EQ(LogAppendsUnreported(), 0);
+    steps->Release();
+    ASSERT_TRUE(QTest::qWaitFor([] { return LogWritersRunning() == 0; }, 10000));
+    SetLogFileSteps({});
+}
+
 // The child closes the program at once after a series: the append still under way is reported all
 // the same, when it fails a moment later and when it is stuck past the patience.
 TEST_F(LogServerInASeries, AnAppendUnderWayWhenTheProgramEndsIsStillReported)
