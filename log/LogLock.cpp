@@ -275,12 +275,21 @@ LogLock::Judged LogLock::Judge()
         return Judged::Stale;
     if (holder && holder->time < me_.time - kOldByItsOwnTime)
         return Judged::Stale;
-    // A lock that names no holder is made and named in one moment: one seen so for longer was left
-    // by a copy that died (or lost its server) in between. Should that copy go on after all, its
-    // look at the lock before writing finds the lock gone or another's.
+    // A lock that names no holder is made and named in one moment: one that this append has seen so
+    // for longer was left by a copy that died (or lost its server) in between. Should that copy go on
+    // after all, its look at the lock before writing finds the lock gone or another's. Only this
+    // append's own looks count: without a token, another lock made later may look the same.
     const auto now = fs_.Clock();
-    const auto seen = now - TheSightings().FirstSeen(path_ + "\n" + judgedKey_, now);
-    return seen >= (holder ? kLockStale : kLockBeingMade) ? Judged::Stale : Judged::Live;
+    if (!holder) {
+        if (judgedKey_ != unnamedKey_) {
+            unnamedKey_ = judgedKey_;
+            unnamedSince_ = now;
+        }
+        return now - unnamedSince_ >= kLockBeingMade ? Judged::Stale : Judged::Live;
+    }
+    unnamedKey_.clear();
+    return now - TheSightings().FirstSeen(path_ + "\n" + judgedKey_, now) >= kLockStale ? Judged::Stale
+                                                                                          : Judged::Live;
 }
 
 void LogLock::Break()

@@ -9,8 +9,8 @@
 // A lock whose holder can no longer be at work is stale and is broken: one of this machine whose
 // process is gone; one of this process's that none of its appends holds (an SMB server refuses to
 // delete a file while another machine reads it, so giving a lock back can fail for good); any lock
-// this process has seen unchanged (the same token) for longer than kLockStale, or kLockBeingMade for
-// one that names no holder yet; one whose own time is more than a day old. An append never changes
+// this process has seen unchanged (the same token) for longer than kLockStale; one that names no
+// holder yet and that the waiting append has seen so for kLockBeingMade; one whose own time is more than a day old. An append never changes
 // the log once it has held the lock for kLockHold (StillHeld says so), far less than kLockStale, so a
 // lock judged stale by time belongs to no copy still at work, short of a server that holds one call
 // for longer than that; a copy that made a lock and has not named itself in it by kLockBeingMade
@@ -85,6 +85,8 @@ private:
     State state_ = State::Busy;
     std::chrono::steady_clock::time_point taken_{}, confirmed_{};   // made; last found its own
     std::string judgedKey_;   // the stale lock Judge saw: its token, or its folder's identity
+    std::string unnamedKey_;   // a lock without a holder's name this append has seen, and since when
+    std::chrono::steady_clock::time_point unnamedSince_{};
 };
 
 } // namespace qd
