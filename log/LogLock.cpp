@@ -246,10 +246,9 @@ void LogLock::Remove(const std::string& path)
     }
 }
 
-std::string LogLock::Identity(const std::string& path)
+std::string LogLock::Identity(const std::string& path, const std::optional<std::string>& text)
 {
     struct stat st;
-    const std::optional<std::string> text = ReadLock(path);
     const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
     if (holder)
         return "token " + holder->token;
@@ -266,7 +265,7 @@ LogLock::Judged LogLock::Judge()
         return errno == ENOENT ? Judged::Gone : Judged::Live;
     const std::optional<std::string> text = ReadLock(path_);
     const std::optional<LockHolder> holder = text ? ParseLockFile(*text) : std::nullopt;
-    judgedKey_ = Identity(path_);
+    judgedKey_ = Identity(path_, text);
     if (judgedKey_.empty())
         return Judged::Gone;
     if (holder && holder->host == me_.host && ProcessGone(holder->pid))
@@ -302,7 +301,7 @@ void LogLock::Break()
     }
     // A lock without a holder's name is told by its file's identity, which a server may change with
     // the name: any lock still without one is the one judged.
-    const std::string moved = Identity(aside);
+    const std::string moved = Identity(aside, ReadLock(aside));
     const bool judged = moved == judgedKey_ || (moved.rfind(kNoHolder, 0) == 0 && judgedKey_.rfind(kNoHolder, 0) == 0);
     if (judged || fs_.RenameNoReplace(aside, path_) != 0)
         Remove(aside);

@@ -76,7 +76,8 @@ private:
     Judged Judge();
     void Break();
     std::optional<std::string> ReadLock(const std::string& path);
-    std::string Identity(const std::string& path);
+    // Its token, or what identifies a lock that names no holder; `text` is what ReadLock read of it.
+    std::string Identity(const std::string& path, const std::optional<std::string>& text);
     void Remove(const std::string& path);
 
     LogFileSteps& fs_;
