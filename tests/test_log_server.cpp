@@ -312,6 +312,28 @@ TEST_F(LogServerSteps, NoRecordGoesIntoTheLocalFolderBeneathAMountThatIsGone)
 
 class LogServerInASeries : public qd::test::SeriesWithLogFixture {
 protected:
+    // A series whose append hangs at its open (the steps stay installed), and the next series opened
+    // as the patience runs out: the child is at an exercise when the message is due. Null if the
+    // append never reached the open.
+    std::shared_ptr<SeamSteps> StallAnAppendUntilTheNextSeries()
+    {
+        if (!qd::fuzz::WriteWholeFile(log, kEarlier, 0444))
+            return nullptr;
+        auto steps = std::make_shared<SeamSteps>();
+        steps->BlockAt("open-append");
+        SetLogFileSteps(steps);
+        Open(101);
+        AnswerRight();
+        QTest::mouseClick(form->BEnde, Qt::LeftButton);
+        if (!QTest::qWaitFor([&] { return steps->Reached(); }, 10000))
+            return nullptr;
+        QTest::mouseClick(form->BilanzOk, Qt::LeftButton);
+        Open(101);
+        ticks += kLogPatienceMs;
+        QTest::qWait(200);
+        return steps;
+    }
+
     int WriteMessages() const
     {
         int n = 0;
@@ -409,19 +431,8 @@ TEST_F(LogServerInASeries, TheLateMessageWaitsUntilTheChildIsNoLongerAnswering)
 {
     // The patience runs out while the child already answers the next series: the box would take
     // the Enter typed for an answer. It comes with that series' summary.
-    ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
-    auto steps = std::make_shared<SeamSteps>();
-    steps->BlockAt("open-append");
-    SetLogFileSteps(steps);
-    Open(101);
-    AnswerRight();
-    QTest::mouseClick(form->BEnde, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps->Reached(); }, 10000));
-    QTest::mouseClick(form->BilanzOk, Qt::LeftButton);
-
-    Open(101);
-    ticks += kLogPatienceMs;
-    QTest::qWait(200);
+    const std::shared_ptr<SeamSteps> steps = StallAnAppendUntilTheNextSeries();
+    ASSERT_TRUE(steps);
     EXPECT_EQ(WriteMessages(), 0) << "no box over an exercise";
     EXPECT_EQ(LogAppendsUnreported(), 1);
     AnswerRight();
@@ -472,18 +483,8 @@ TEST_F(LogServerInASeries, AMessageHeldBackForAnExerciseIsShownWhenTheProgramEnd
 {
     // The event loop ends while an exercise window is still at an exercise (the session ends): the
     // message waits for nobody then, and the program's end does not wait for it for ever.
-    ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
-    auto steps = std::make_shared<SeamSteps>();
-    steps->BlockAt("open-append");
-    SetLogFileSteps(steps);
-    Open(101);
-    AnswerRight();
-    QTest::mouseClick(form->BEnde, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return steps->Reached(); }, 10000));
-    QTest::mouseClick(form->BilanzOk, Qt::LeftButton);
-    Open(101);
-    ticks += kLogPatienceMs;
-    QTest::qWait(100);
+    const std::shared_ptr<SeamSteps> steps = StallAnAppendUntilTheNextSeries();
+    ASSERT_TRUE(steps);
     ASSERT_EQ(WriteMessages(), 0);
     ReportLogAppendsBeforeEnd();
     EXPECT_EQ(WriteMessages(), 1);
