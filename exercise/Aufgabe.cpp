@@ -2,24 +2,6 @@
 
 namespace qd {
 
-const std::array<ModeInfo, 7> Modes = {{
-    {ModeGreek, "Griechische Buchstaben"},
-    {ModeKindsDrawn, "Winkelarten (grafisch)"},
-    {ModeKindsNumeric, "Winkelarten (numerisch)"},
-    {ModeKindsMixed, "Winkelarten (gemischt)"},
-    {ModeSetSquare, "Winkel mit dem Geodreieck ablesen"},
-    {ModeFalseKinds, "falsche Winkelarten"},
-    {ModeEstimate, "Winkel sch\xE4tzen"},
-}};
-
-std::string ModeTitle(int32_t code)
-{
-    for (const ModeInfo& m : Modes)
-        if (m.code == code)
-            return m.title;
-    return {};
-}
-
 const std::array<const char*, 5> GreekKeys = {"a", "b", "g", "d", "e"};
 const std::array<const char*, 5> GreekCaptions = {"&alpha", "&beta", "&gamma", "&delta", "&epsilon"};
 const std::array<const char*, 6> KindCaptions = {"s&pitzer",     "&rechter",      "&stumpfer",

@@ -1,30 +1,15 @@
 #pragma once
-// The exercise modes, the current exercise `Aufgabe` and the state of a running series. Plain data:
-// the exercise window owns one SeriesState and changes it; drawing and rewards read it.
+// The current exercise `Aufgabe`, the answers of the modes and the state of a running series. Plain
+// data: the exercise window owns one SeriesState and changes it; drawing and rewards read it.
 // Texts are Windows-1252 bytes.
+
+#include "log/ExerciseModes.h"
 
 #include <array>
 #include <cstdint>
 #include <string>
 
 namespace qd {
-
-enum ExerciseMode : int32_t {
-    ModeGreek = 101,        // "Griechische Buchstaben"
-    ModeKindsDrawn = 102,   // "Winkelarten (grafisch)"
-    ModeKindsNumeric = 103, // "Winkelarten (numerisch)"
-    ModeKindsMixed = 104,   // "Winkelarten (gemischt)"
-    ModeSetSquare = 105,    // "Winkel mit dem Geodreieck ablesen"
-    ModeFalseKinds = 106,   // "falsche Winkelarten"
-    ModeEstimate = 109,     // "Winkel schätzen"
-};
-
-struct ModeInfo {
-    int32_t code;
-    const char* title;   // the exercise window's caption and the series' name in messages and log
-};
-extern const std::array<ModeInfo, 7> Modes;
-std::string ModeTitle(int32_t code);   // empty for a code that is no mode
 
 // Answer number n (1-based) is entry n-1.
 extern const std::array<const char*, 5> GreekKeys;      // "a" .. "e", shown as alpha .. epsilon
