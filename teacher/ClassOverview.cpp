@@ -102,17 +102,9 @@ ChildLines ReadChildLines(const std::string& classFolder, const std::string& fol
     }
     // Whole lines only: the program writes a record with its line end in one go, so what lacks
     // its end is a record still being written (or one cut off, which the next append closes).
-    size_t start = 0;
-    for (size_t i = 0; i < data.size(); ++i) {
-        if (data[i] != '\r' && data[i] != '\n')
-            continue;
-        std::string& line = out.lines.emplace_back(data, start, i - start);
-        for (char& c : line)
-            c = static_cast<char>(static_cast<unsigned char>(c) ^ LogMask);
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n')
-            ++i;
-        start = i + 1;
-    }
+    const size_t end = data.find_last_of("\r\n");
+    data.resize(end == std::string::npos ? 0 : end + 1);
+    out.stored = std::move(data);
     return out;
 }
 
@@ -124,7 +116,7 @@ ChildLog MakeChildLog(const std::string& classFolder, const ChildLines& lines)
     child.readable = lines.readable;
     if (!lines.readable)
         return child;
-    ProgressLog log = ReadProgress(lines.lines);
+    ProgressLog log = ReadStoredProgress(lines.stored);
     child.damaged = log.damaged;
     child.entries = std::move(log.entries);
     return child;

@@ -24,12 +24,14 @@ namespace qd {
 // order. Hidden folders (".name") are left out. A class folder that cannot be listed gives none.
 std::vector<std::string> ChildFolders(const std::string& classFolder);
 
-// One child's log as read: whole lines only, unscrambled. A line still being appended (no line end
-// yet) is left out, so that a log that grows while it is read yields whole records.
+// One child's log as read: its bytes as stored (scrambled), whole lines only. A line still being
+// appended (no line end yet) is left out, so that a log that grows while it is read yields whole
+// records. The bytes are kept as they are, not split into lines: a log of nothing but line ends
+// takes no more memory than its size.
 struct ChildLines {
     std::string folderName;   // as the file system names it
     bool readable = true;     // false: the folder or the log could not be read
-    std::vector<std::string> lines;
+    std::string stored;
 };
 ChildLines ReadChildLines(const std::string& classFolder, const std::string& folderName);
 

@@ -4,7 +4,10 @@
 #include "teacher/Workbook.h"
 
 #include <QString>
+#include <algorithm>
+#include <map>
 #include <set>
+#include <string_view>
 
 namespace qd {
 namespace {
@@ -72,6 +75,17 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
         book.AddRow(overview, std::move(cells));
     }
 
+    std::map<std::string, size_t> rank;
+    for (size_t k = 0; k < report.titles.size(); ++k)
+        rank.try_emplace(report.titles[k], k);
+    auto before = [&rank](const SeriesEntry& a, const SeriesEntry& b) {
+        auto place = [&rank](const std::string& title) {
+            const auto it = rank.find(title);
+            return it == rank.end() ? rank.size() : it->second;
+        };
+        return std::pair(place(a.title), std::string_view(a.title))
+               < std::pair(place(b.title), std::string_view(b.title));
+    };
     for (size_t i = 0; i < report.rows.size(); ++i) {
         const ChildLog* log = i < report.logs.size() ? report.logs[i].get() : nullptr;
         if (!log || !report.rows[i].readable)
@@ -83,7 +97,9 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
                                                              {"Prozent", Kind::Whole},
                                                              {"Bedenkzeit (s)", Kind::TwoDecimals},
                                                              {"Note", Kind::Text}});
-        const std::vector<SeriesEntry> selected = SelectEntries(log->entries, report.modeTitle, report.period, report.now);
+        std::vector<SeriesEntry> selected = SelectEntries(log->entries, report.modeTitle, report.period, report.now);
+        // Each mode's rows together, in the order of the titles, each mode's in time order.
+        std::stable_sort(selected.begin(), selected.end(), before);
         LineChart chart;
         chart.title = "Richtig gel\xC3\xB6st (Prozent)";
         chart.xTitle = "Datum";
@@ -93,23 +109,23 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
         chart.sheet = sheet;
         chart.row = 1;
         chart.column = 8;
-        // Each mode's rows together, so that each makes one line of the chart.
-        for (const std::string& title : report.titles) {
+        // Each mode's rows make one line of the chart.
+        for (auto from = selected.begin(); from != selected.end();) {
+            const std::string& title = from->title;
+            const auto to = std::find_if(from, selected.end(), [&title](const SeriesEntry& e) { return e.title != title; });
             const int first = book.Rows(sheet) + 1;
-            for (const SeriesEntry& e : selected)
-                if (e.title == title)
-                    book.AddRow(sheet, {QDateTime(e.date, e.time), Utf8(e.title), double(e.right), double(e.wrong),
-                                        double(e.percent), e.centiSeconds / 100.0, GradeOf(e.percent)});
-            if (book.Rows(sheet) >= first) {
-                ChartLine line;
-                line.name = Utf8(title);
-                line.sheet = sheet;
-                line.firstRow = first;
-                line.lastRow = book.Rows(sheet);
-                line.xColumn = 0;
-                line.yColumn = 4;
-                chart.lines.push_back(line);
-            }
+            for (auto e = from; e != to; ++e)
+                book.AddRow(sheet, {Moment(e->date, e->time), Utf8(e->title), double(e->right), double(e->wrong),
+                                    double(e->percent), e->centiSeconds / 100.0, GradeOf(e->percent)});
+            ChartLine line;
+            line.name = Utf8(title);
+            line.sheet = sheet;
+            line.firstRow = first;
+            line.lastRow = book.Rows(sheet);
+            line.xColumn = 0;
+            line.yColumn = 4;
+            chart.lines.push_back(line);
+            from = to;
         }
         if (!chart.lines.empty())
             book.AddLineChart(chart);

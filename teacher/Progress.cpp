@@ -1,6 +1,8 @@
 #include "teacher/Progress.h"
 
 #include "log/Ansi.h"
+#include "log/ExerciseModes.h"
+#include "log/PracticeLog.h"
 
 #include <QTimeZone>
 
@@ -21,7 +23,7 @@ constexpr size_t kTitleColumn = 52;   // 0-based start of the title in a record
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
 // Exactly two digits at `at`.
-bool TwoDigits(const std::string& s, size_t at, int& value)
+bool TwoDigits(std::string_view s, size_t at, int& value)
 {
     if (!Digit(s[at]) || !Digit(s[at + 1]))
         return false;
@@ -31,7 +33,7 @@ bool TwoDigits(const std::string& s, size_t at, int& value)
 
 // A number right-aligned in `width` places as printf writes it: blanks, then digits without a leading
 // zero (a lone 0 aside), nothing else.
-bool RightAligned(const std::string& s, size_t at, size_t width, int& value)
+bool RightAligned(std::string_view s, size_t at, size_t width, int& value)
 {
     size_t i = at;
     while (i < at + width && s[i] == ' ')
@@ -47,9 +49,9 @@ bool RightAligned(const std::string& s, size_t at, size_t width, int& value)
     return true;
 }
 
-bool Literal(const std::string& s, size_t at, const char* text)
+bool Literal(std::string_view s, size_t at, const char* text)
 {
-    return s.compare(at, std::char_traits<char>::length(text), text) == 0;
+    return s.substr(at).starts_with(text);
 }
 
 // Case-insensitive for A-Z, then by the bytes, so that the order never depends on the file.
@@ -110,7 +112,7 @@ void SeriesEntry::SetWhen(const QDateTime& when)
 namespace {
 
 // Everything but `ms`, which costs a look at the time zone.
-bool ParseFields(const std::string& s, SeriesEntry& e)
+bool ParseFields(std::string_view s, SeriesEntry& e)
 {
     if (s.size() <= kTitleColumn || s.size() > MaxRecordLength)
         return false;
@@ -135,7 +137,7 @@ bool ParseFields(const std::string& s, SeriesEntry& e)
     for (size_t i = kTitleColumn; i < s.size(); ++i)
         if (static_cast<unsigned char>(s[i]) < 0x20 || s[i] == 0x7F)
             return false;
-    if (s.find_first_not_of(' ', kTitleColumn) == std::string::npos)
+    if (s.find_first_not_of(' ', kTitleColumn) == std::string_view::npos)
         return false;
 
     e.date = date;
@@ -144,7 +146,7 @@ bool ParseFields(const std::string& s, SeriesEntry& e)
     e.wrong = wrong;
     e.percent = percent;
     e.centiSeconds = whole * 100 + hundredths;
-    e.title.assign(s, kTitleColumn);
+    e.title.assign(s.substr(kTitleColumn));
     return true;
 }
 
@@ -215,23 +217,75 @@ bool ParseSeriesRecord(const std::string& line, SeriesEntry& e)
     return true;
 }
 
-ProgressLog ReadProgress(const std::vector<std::string>& logLines)
-{
-    ProgressLog log;
-    log.entries.reserve(logLines.size());
-    LocalClock clock;
-    SeriesEntry e;
-    for (const std::string& line : logLines) {
-        if (ParseFields(line, e)) {
+namespace {
+
+// Builds a ProgressLog line by line. Only records of the program's own modes count: a line with any
+// other title is damaged, so that a log brings at most as many modes as the program has, whatever a
+// pupil wrote into it.
+class ProgressReader {
+public:
+    void Take(std::string_view line)
+    {
+        // The title first: it is the cheapest way to tell most lines that are no record.
+        if (line.size() > kTitleColumn && IsModeTitle(line.substr(kTitleColumn)) && ParseFields(line, e)) {
             e.ms = clock.Ms(e.date, e.time);
             log.entries.push_back(e);
         } else {
             ++log.damaged;
         }
     }
-    std::stable_sort(log.entries.begin(), log.entries.end(),
-                     [](const SeriesEntry& a, const SeriesEntry& b) { return a.ms < b.ms; });
-    return log;
+
+    void Damaged() { ++log.damaged; }
+
+    ProgressLog Done()
+    {
+        auto earlier = [](const SeriesEntry& a, const SeriesEntry& b) { return a.ms < b.ms; };
+        // A log is written in time order; only a clock set back makes a sort necessary.
+        if (!std::is_sorted(log.entries.begin(), log.entries.end(), earlier))
+            std::stable_sort(log.entries.begin(), log.entries.end(), earlier);
+        log.entries.shrink_to_fit();
+        return std::move(log);
+    }
+
+private:
+    ProgressLog log;
+    LocalClock clock;
+    SeriesEntry e;
+};
+
+} // namespace
+
+ProgressLog ReadProgress(const std::vector<std::string>& logLines)
+{
+    ProgressReader reader;
+    for (const std::string& line : logLines)
+        reader.Take(line);
+    return reader.Done();
+}
+
+ProgressLog ReadStoredProgress(std::string_view stored)
+{
+    ProgressReader reader;
+    // Each line is unscrambled into one small buffer: a line longer than any record is damaged
+    // unread, so the log is never copied.
+    char plain[MaxRecordLength];
+    size_t start = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+        if (stored[i] != '\r' && stored[i] != '\n')
+            continue;
+        const size_t length = i - start;
+        if (length <= kTitleColumn || length > MaxRecordLength) {
+            reader.Damaged();
+        } else {
+            for (size_t k = 0; k < length; ++k)
+                plain[k] = static_cast<char>(static_cast<unsigned char>(stored[start + k]) ^ LogMask);
+            reader.Take(std::string_view(plain, length));
+        }
+        if (stored[i] == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    return reader.Done();
 }
 
 std::vector<std::string> ModeTitles(const ProgressLog& log)

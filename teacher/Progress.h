@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QPointF>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qd {
@@ -44,7 +45,13 @@ struct ProgressLog {
     std::vector<SeriesEntry> entries;   // in time order; records of the same moment in file order
     int damaged = 0;
 };
+// The records of unscrambled log lines. Only records of the program's own exercise modes count: a
+// line with any other title is damaged too, so that no log brings more modes than the program has.
 ProgressLog ReadProgress(const std::vector<std::string>& logLines);
+// The same straight from a log's bytes as stored (scrambled; CR, LF or CR LF end a line), in time and
+// memory linear in its size: no line is copied out. What follows the last line end is left out, as a
+// record still being written.
+ProgressLog ReadStoredProgress(std::string_view stored);
 
 // The titles of the modes in the log, each once, in the order they are shown and coloured.
 std::vector<std::string> ModeTitles(const ProgressLog& log);

@@ -414,13 +414,13 @@ void AddProgressSheets(xlsx::Workbook& book, const std::vector<SeriesEntry>& ent
         line.firstRow = book.Rows(points) + 1;
         for (const SeriesEntry& e : entries)
             if (e.title == m.title)
-                line.lastRow = book.AddRow(points, {title(e.title), QDateTime(e.date, e.time), double(e.percent)});
+                line.lastRow = book.AddRow(points, {title(e.title), xlsx::Moment(e.date, e.time), double(e.percent)});
         chart.lines.push_back(line);
     }
     if (!entries.empty()) {
         // Whole days around the points, so that the first and last date stand at the axis' ends.
-        chart.xMin = std::floor(xlsx::SerialOf(QDateTime(entries.front().date, entries.front().time)));
-        chart.xMax = std::ceil(xlsx::SerialOf(QDateTime(entries.back().date, entries.back().time)));
+        chart.xMin = std::floor(xlsx::SerialOf(entries.front().date) + xlsx::SerialOf(entries.front().time));
+        chart.xMax = std::ceil(xlsx::SerialOf(entries.back().date) + xlsx::SerialOf(entries.back().time));
         if (chart.xMax - chart.xMin < 1)
             chart.xMax = chart.xMin + 1;
         book.AddLineChart(chart);

@@ -69,6 +69,10 @@ double SerialOf(const QDate& date);
 double SerialOf(const QTime& time);
 double SerialOf(const QDateTime& moment);
 
+// A moment as a cell takes it: a local date and time. Made as UTC, which keeps the two as they are,
+// since a moment in local time asks the system's time zone (a look at its file) every time it is made.
+inline QDateTime Moment(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
 // The most characters a spreadsheet allows in a sheet's name.
 inline constexpr int kMaxSheetName = 31;
 

@@ -7,6 +7,7 @@
 #include "ClassFixture.h"
 #include "log/Ansi.h"
 #include "teacher/ClassOverview.h"
+#include "log/ExerciseModes.h"
 #include "log/LogFile.h"
 
 #include <QCollator>
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,9 +69,7 @@ ReadBack ReadAsChildAccount(const std::string& classFolder)
             const ChildLines lines = ReadChildLines(classFolder, name);
             PutBytes(out, name);
             PutBytes(out, lines.readable ? "1" : "0");
-            PutBytes(out, std::to_string(lines.lines.size()));
-            for (const std::string& l : lines.lines)
-                PutBytes(out, l);
+            PutBytes(out, lines.stored);
         }
         for (size_t done = 0; done < out.size();) {
             const ssize_t n = ::write(fds[1], out.data() + done, out.size() - done);
@@ -91,15 +92,10 @@ ReadBack ReadAsChildAccount(const std::string& classFolder)
     }
     for (size_t at = 0; at < in.size();) {
         ChildLines lines;
-        std::string readable, count, line;
-        if (!TakeBytes(in, at, lines.folderName) || !TakeBytes(in, at, readable) || !TakeBytes(in, at, count))
+        std::string readable;
+        if (!TakeBytes(in, at, lines.folderName) || !TakeBytes(in, at, readable) || !TakeBytes(in, at, lines.stored))
             return result;
         lines.readable = readable == "1";
-        for (int i = std::stoi(count); i > 0; --i) {
-            if (!TakeBytes(in, at, line))
-                return result;
-            lines.lines.push_back(line);
-        }
         result.children.push_back(MakeChildLog(classFolder, lines));
     }
     result.ok = true;
@@ -312,6 +308,80 @@ TEST(ClassOverviewReading, WhatIsNoLogFileCannotBeRead)
 
 namespace {
 
+void PutLog(const QTemporaryDir& dir, const std::string& bytes)
+{
+    QDir().mkpath(dir.filePath("Kind"));
+    QFile f(dir.filePath("Kind/qd.log"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+long StatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
+    return -1;
+}
+
+} // namespace
+
+// A pupil writes into its own log whatever it likes. Only the program's own modes make records, so
+// that no log brings the teacher's windows more modes (a series in every chart, a group in every
+// export) than the program has.
+TEST(ClassOverviewReading, OnlyTheProgramsOwnModesMakeRecords)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+    const QDate day(2026, 12, 1);
+    auto stored = [&](const std::string& title) { return ScrambleLogText(ClassRecord(day, 9, 80, 4, title)) + "\r\n"; };
+    std::string everyMode;
+    for (const ModeInfo& m : Modes)
+        everyMode += stored(m.title);
+    std::string ownTitles;
+    for (int i = 0; i < 5000; ++i)
+        ownTitles += stored("Titel " + std::to_string(i));
+    const struct { const char* what; std::string bytes; int records; int damaged; } cases[] = {
+        {"every mode of the program", everyMode, 7, 0},
+        {"a title of its own on each record", ownTitles + everyMode, 7, 5000},
+        {"a mode's title with a blank after it", stored(kEstimate + " "), 0, 1},
+        {"a mode's title in other letters", stored("winkel sch\xE4tzen"), 0, 1},
+        {"a formula for a title", stored("=SUMME(A1:A9)"), 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutLog(dir, c.bytes);
+        const auto child = std::make_shared<const ChildLog>(ReadChild(folder, "Kind"));
+        EXPECT_EQ(int(child->entries.size()), c.records);
+        EXPECT_EQ(child->damaged, c.damaged);
+        EXPECT_EQ(ClassModeTitles({child}).size(), size_t(c.records));
+    }
+}
+
+// A log of nothing but line ends, as large as a log may be read: one string per line took 35 times
+// the file's size. Read straight from its bytes it takes about its size once.
+TEST(ClassOverviewReading, ALogOfLineEndsTakesLittleMoreMemoryThanItsSize)
+{
+    QTemporaryDir dir;
+    const std::string folder = QFile::encodeName(dir.path()).toStdString() + "/";
+    constexpr long kLogMb = 16;
+    PutLog(dir, std::string(size_t(kLogMb) << 20, '\n'));
+    // The peak of resident memory set back to what is resident now (where the system allows it;
+    // otherwise the peak so far only hides growth, it never invents any).
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = StatusKb("VmRSS:");
+    const ChildLog child = ReadChild(folder, "Kind");
+    const long peak = StatusKb("VmHWM:");
+    ASSERT_GT(before, 0);
+    EXPECT_TRUE(child.readable);
+    EXPECT_TRUE(child.entries.empty());
+    EXPECT_EQ(child.damaged, kLogMb << 20);
+    EXPECT_LT(peak - before, 3 * (kLogMb << 10)) << "kB above what was resident before";
+}
+
+namespace {
+
 // A child whose series of one mode have these percentages, one a day, the last `daysAgo` days
 // before the fixture's now.
 ChildLog ChildWith(const std::vector<int>& percents, int daysAgo = 1)
@@ -320,7 +390,7 @@ ChildLog ChildWith(const std::vector<int>& percents, int daysAgo = 1)
     lines.folderName = "Kind";
     const QDate last = kClassNow.date().addDays(-daysAgo);
     for (size_t i = 0; i < percents.size(); ++i)
-        lines.lines.push_back(ClassRecord(last.addDays(qint64(i) - qint64(percents.size()) + 1), 9, percents[i], 3, kEstimate));
+        lines.stored += ScrambleLogText(ClassRecord(last.addDays(qint64(i) - qint64(percents.size()) + 1), 9, percents[i], 3, kEstimate)) + "\r\n";
     return MakeChildLog("/klasse/", lines);
 }
 

@@ -33,8 +33,12 @@ std::vector<SeriesEntry> Entries()
 {
     std::vector<std::string> lines = test::ProgressFixtureAsRead();
     lines.push_back(SeriesRecord(QDateTime(QDate(2026, 12, 6), QTime(18, 30, 5)), 7, 3, 2.675, "Winkelarten (gemischt)", ','));
-    lines.push_back(SeriesRecord(QDateTime(QDate(2026, 12, 6), QTime(18, 40, 0)), 3, 1, 19.8, "=SUMME(A1:A9)", ','));
-    return ReadProgress(lines).entries;
+    std::vector<SeriesEntry> entries = ReadProgress(lines).entries;
+    // No log brings such a title to the windows any more; the workbook guards against it still.
+    SeriesEntry formula;
+    EXPECT_TRUE(ParseSeriesRecord(SeriesRecord(QDateTime(QDate(2026, 12, 6), QTime(18, 40, 0)), 3, 1, 19.8, "=SUMME(A1:A9)", ','), formula));
+    entries.push_back(formula);
+    return entries;
 }
 
 } // namespace

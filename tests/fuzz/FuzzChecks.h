@@ -24,7 +24,8 @@ std::string CheckMetafileInput(const uint8_t* data, size_t size);
 // Input: the bytes of a practice log file. Checks that reading it back gives exactly its lines
 // unscrambled, that the viewer's lines built from them are sound (one display line per record, each
 // the record's display form, separators only between blocks), that the progress chart reads every
-// line as a record or a damaged line and its table holds every record, and that appending a record to such a
+// line as a record or a damaged line and its table holds every record, that the class overview reads
+// the file as a child's log just as the lines read one by one, and that appending a record to such a
 // file keeps every byte that was there (or moves an old plain log aside whole).
 std::string CheckLogInput(const uint8_t* data, size_t size);
 

@@ -8,6 +8,8 @@
 #include "log/Ansi.h"
 #include "log/Logbuch.h"
 #include "log/PracticeLog.h"
+#include "log/ExerciseModes.h"
+#include "teacher/ClassOverview.h"
 #include "teacher/Progress.h"
 #include "exercise/SeriesRecord.h"
 
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,7 +154,7 @@ std::string CheckProgress(const std::vector<std::string>& lines)
     size_t matched = 0;
     for (const std::string& l : lines) {
         SeriesEntry e;
-        if (!ParseSeriesRecord(l, e))
+        if (!ParseSeriesRecord(l, e) || !IsModeTitle(e.title))
             continue;
         ++matched;
         const char separator = l.size() > 43 ? l[43] : ',';
@@ -177,6 +180,35 @@ std::string CheckProgress(const std::vector<std::string>& lines)
     utf8(QByteArrayView(table.data(), qsizetype(table.size())));
     if (utf8.hasError() || !table.starts_with("\xEF\xBB\xBF"))
         return "the table is no UTF-8 with its byte-order mark";
+    return {};
+}
+
+// The class overview's reading of the same bytes as a child's log in a class folder: the bytes up to
+// the last line end, read straight from the buffer, give what the lines read one by one give; the
+// child is listed, and its rows for every mode count exactly the records of that mode.
+std::string CheckClassOverview(const std::string& classFolder, std::string_view bytes)
+{
+    if (ChildFolders(classFolder) != std::vector<std::string>{"Kind"})
+        return "the child's folder is not listed alone";
+    const ChildLog child = ReadChild(classFolder, "Kind");
+    const size_t end = bytes.find_last_of("\r\n");
+    const ProgressLog literal = ReadProgress(LiteralLines(bytes.substr(0, end == std::string_view::npos ? 0 : end + 1)));
+    if (!child.readable)
+        return "a regular log of the child's was not read";
+    if (child.entries != literal.entries || child.damaged != literal.damaged)
+        return "the overview's reading differs from reading the whole lines one by one";
+    const QDateTime now(QDate(2026, 12, 7), QTime(12, 0));
+    std::vector<std::string> titles = ClassModeTitles({std::make_shared<const ChildLog>(child)});
+    if (titles.size() > Modes.size())
+        return "a log brought more modes than the program has";
+    titles.push_back({});
+    for (const std::string& title : titles) {
+        const ClassRow row = MakeRow(child, title, Period::All, now);
+        if (size_t(row.series) != SelectEntries(child.entries, title, Period::All, now).size())
+            return "a row does not count the records of its mode";
+        if (row.grade.empty() != (row.recentPercent < 0))
+            return "a row's grade and its percentage disagree";
+    }
     return {};
 }
 
@@ -211,6 +243,15 @@ std::string CheckLogInput(const uint8_t* data, size_t size)
         return why;
     if (std::string why = CheckProgress(lines); !why.empty())
         return why;
+    static const ScratchFolder classFolder("qd-fuzz-class");
+    if (!classFolder.path.empty()) {
+        ::mkdir((classFolder.path + "Kind").c_str(), 0755);
+        ::unlink((classFolder.path + "Kind/qd.log").c_str());
+        if (!WriteFile(classFolder.path + "Kind/qd.log", bytes))
+            return {};
+        if (std::string why = CheckClassOverview(classFolder.path, bytes); !why.empty())
+            return why;
+    }
     if (!messages.empty())
         return "reading showed \"" + messages.front() + "\"";
 
