@@ -219,7 +219,7 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->horizontalHeader()->setSectionsClickable(true);
     // Each column as wide as its header with the sort arrow beside it, at the least.
-    const int widths[] = {150, 55, 95, 75, 125, 85, 45};
+    const int widths[] = {120, 55, 95, 75, 110, 85, 45};
     for (int c = 0; c < int(sizeof widths / sizeof widths[0]); ++c)
         Table->setColumnWidth(c, std::max(widths[c], Table->horizontalHeader()->sectionSizeHint(c)));
     Table->installEventFilter(this);

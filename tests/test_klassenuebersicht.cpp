@@ -653,6 +653,19 @@ TEST(ClassReportPage, WordsAreNeverBrokenAndTheLegendStaysWithTheTable)
     EXPECT_NE(first.find("gleichbleibend"), std::string::npos);
     EXPECT_NE(first.find("kein Trend"), std::string::npos);
     EXPECT_NE(first.find("Anna-Lena"), std::string::npos);
+
+    // The class page as a picture, to look at.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("bericht.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    QProcess render;
+    render.start("pdftoppm", {"-r", "90", "-png", "-f", "1", "-l", QString::number(legendPage), f.fileName(), dir.filePath("seite")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QStringList pages = QDir(dir.path()).entryList({"seite*.png"}, QDir::Files, QDir::Name);
+    for (int i = 0; i < pages.size(); ++i)
+        ASSERT_TRUE(QImage(dir.filePath(pages[i])).save(ShotPath(QString("klassenbericht_24_kinder_seite%1").arg(i + 1))));
     EXPECT_NE(first.find("L\xC3\xBC" "denscheid"), std::string::npos);
 }
 

@@ -567,7 +567,7 @@ TEST_F(VerlaufTest, RendersIntoShotsAtBothScreenSizes)
         ASSERT_TRUE(shot.save(ShotPath(QString("verlauf_%1x%2").arg(screen.width()).arg(screen.height()))));
         const QImage charts = w.ChartPicture();
         EXPECT_GT(CountColour(charts, qRgb(0, 90, 200)), 200) << "the first mode's line";
-        EXPECT_GT(CountColour(charts, qRgb(220, 50, 30)), 200) << "the second mode's line";
+        EXPECT_GT(CountColour(charts, qRgb(120, 80, 40)), 200) << "the line of \"Winkel sch\xE4tzen\"";
         w.close();
     }
     SetScreenSize({});
