@@ -59,6 +59,8 @@ def typed(text):
     m = re.fullmatch(r'="([^"]*)"', text)
     if m:
         return m[1]
+    if text == "":
+        return None
     if re.fullmatch(r"\d+", text):
         return int(text)
     if re.fullmatch(r"\d+,\d+", text):
@@ -73,6 +75,8 @@ def typed(text):
 
 
 def same(got, want):
+    if want is None:
+        return got is None
     if isinstance(want, (int, float)):
         return isinstance(got, (int, float)) and not isinstance(got, bool) and abs(got - want) < 1e-9
     if isinstance(want, datetime.time):
@@ -87,9 +91,11 @@ def compare(what, rows, expected):
     if len(rows) != len(expected):
         failures.append("%s: %d rows, expected %d" % (what, len(rows), len(expected)))
     for i, (row, want) in enumerate(zip(rows, expected)):
-        row = list(row)
+        row, want = list(row), list(want)
         while row and row[-1] is None:
             row.pop()
+        while want and want[-1] is None:
+            want.pop()
         if len(row) != len(want):
             failures.append("%s row %d: %d cells, expected %d: %r" % (what, i + 1, len(row), len(want), row))
             continue
