@@ -95,9 +95,21 @@ static void StandOn(QWidget* window, QWidget* owner)
         window->setWindowFlags(hints | Qt::Window);
 }
 
-ProgramWindows::ProgramWindows(bool background, bool logEnabled)
-    : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled, ClassFolderExists(ClassFolder))
+ProgramWindows::ProgramWindows(bool background, bool logEnabled, std::function<bool(const std::string&)> classFolderExists)
+    : BackGr(background ? std::make_unique<TBackGr>() : nullptr), TitelBild(logEnabled, false)
 {
+    if (!ClassFolder.empty()) {
+        const std::string folder = ClassFolder;
+        classFolderCheck.Run<bool>(
+            [classFolderExists, folder] {
+                try {
+                    return classFolderExists(folder);
+                } catch (...) {
+                    return false;
+                }
+            },
+            [this](bool exists) { TitelBild.Klassenuebersicht->setVisible(exists); });
+    }
     if (BackGr) {
         BackGr->SetTitleWindow(&TitelBild);
         StandOn(&TitelBild, BackGr.get());

@@ -5,8 +5,11 @@
 
 #include "app/Main.h"
 #include "app/bkg.h"
+#include "log/LogFile.h"
+#include "log/OffThread.h"
 
 #include <QApplication>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +34,11 @@ class TLogbuch;
 // the program ends; a start-up therefore pays only for what the child sees.
 class ProgramWindows {
 public:
-    ProgramWindows(bool background, bool logEnabled);
+    // The menu item of the class overview appears once the class folder is found to exist; that is
+    // looked at off the window's thread (with classFolderExists; tests stop it), so that a class
+    // folder on a file server that does not answer cannot hold up the start or the menu.
+    ProgramWindows(bool background, bool logEnabled,
+                   std::function<bool(const std::string&)> classFolderExists = ClassFolderExists);
     ~ProgramWindows();
 
     std::unique_ptr<TBackGr> BackGr;
@@ -51,6 +58,7 @@ private:
     // Declared after the title window: they go before it, as the exercise window leans on it.
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TLogbuch> logbuch;
+    OffThreadMail classFolderCheck{&TitelBild};
 };
 
 // Qt's "Windows" style, silver palette, font substitutions and Qt's German translation.

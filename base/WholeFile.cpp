@@ -60,13 +60,21 @@ bool WriteFileWhole(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
+// The folder a file was last saved in during this run of the program: the next save starts there.
+static QString& LastSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
+
 QString AskSavePath(QWidget* parent, const QString& caption, const QString& baseName,
                     const std::vector<SaveKind>& kinds, size_t& kind)
 {
     SaveFileRequest request;
     request.parent = parent;
     request.caption = caption;
-    request.suggestedPath = QDir::home().filePath(baseName + "." + kinds[0].suffix);
+    const QDir start = LastSaveFolder().isEmpty() ? QDir::home() : QDir(LastSaveFolder());
+    request.suggestedPath = start.filePath(baseName + "." + kinds[0].suffix);
     QStringList filters;
     for (const SaveKind& k : kinds)
         filters << k.filter;
@@ -76,6 +84,7 @@ QString AskSavePath(QWidget* parent, const QString& caption, const QString& base
     QString path = AskSaveFileName(request);
     if (path.isEmpty())
         return {};
+    LastSaveFolder() = QFileInfo(path).absolutePath();
     const QString suffix = QFileInfo(path).suffix().toLower();
     for (kind = 0; kind < kinds.size(); ++kind)
         if (kinds[kind].suffix == suffix)

@@ -25,9 +25,10 @@ struct SaveKind {
 };
 
 // Asks through the save dialog (Platform.h) where to save, offering baseName with the first kind's
-// suffix in the home folder. The chosen name's suffix, or else the chosen filter, tells the kind
-// (its index goes to `kind`); a name without one of the suffixes gets the kind's suffix, and when a
-// file of that name exists, a question whether to replace it. Empty when nothing is to be written.
+// suffix in the folder chosen last in this run of the program (at first the home folder). The chosen
+// name's suffix, or else the chosen filter, tells the kind (its index goes to `kind`); a name without
+// one of the suffixes gets the kind's suffix, and when a file of that name exists, a question whether
+// to replace it. Empty when nothing is to be written.
 QString AskSavePath(QWidget* parent, const QString& caption, const QString& baseName,
                     const std::vector<SaveKind>& kinds, size_t& kind);
 

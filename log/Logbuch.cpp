@@ -14,6 +14,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <cerrno>
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -215,6 +216,7 @@ TLogbuch::TLogbuch(QWidget* parent) : QDialog(parent)
     move(192, 116);
     resize(ClientSizeFor({kDesignWidth, kDesignHeight}, KnownFrame(parent)));
     TrackFrame(this, [this] { PlaceAsDesigned(); });
+    Reader = [](const std::string& folder, const std::string& fileName) { return ReadLogQuietly(folder, fileName); };
 
     Memo1 = new QListView(this);
     Memo1->setObjectName("Memo1");
@@ -295,15 +297,42 @@ void TLogbuch::ShowLogFile(const std::string& fileName) { ShowLogFile(LogFolder,
 void TLogbuch::ShowLogFile(const std::string& folder, const std::string& fileName)
 {
     setWindowTitle(FromAnsi(fileName));
-    std::vector<std::string> logLines;
-    ReadLogLines(folder, fileName, logLines);
+    const unsigned asked = ++generation;
+    reading = true;
+    Fill({});
+    auto read = Reader;
+    mail.Run<LogReading>(
+        [read, folder, fileName]() -> LogReading {
+            try {
+                return read(folder, fileName);
+            } catch (...) {
+                LogReading failed;
+                failed.result = LogReading::Failed;
+                failed.error = ENOMEM;
+                failed.path = folder + fileName;
+                return failed;
+            }
+        },
+        [this, asked](LogReading got) {
+            if (asked != generation)
+                return;
+            reading = false;
+            std::vector<std::string> logLines;
+            // The message of a missing log and the failure of a read come here, as they did from a
+            // reading on this thread.
+            if (TakeLogReading(got, logLines))
+                Fill(logLines);
+        });
+}
+
+void TLogbuch::Fill(const std::vector<std::string>& logLines)
+{
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
 
     std::string text;
     std::vector<uint32_t> starts;
     LogDisplayText(logLines, collator, text, starts);
-    logLines = {};
     // Control bytes (only in a damaged log) are shown as "?". The text holds the whole log, so eight
     // bytes are looked at together: the test gives zero exactly when none of them is below 0x20
     // (no borrow without one, and bytes from 0x80 up are masked off); only eight that hold one are

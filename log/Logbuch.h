@@ -1,14 +1,20 @@
 #pragma once
 // TLogbuch, the log viewer: a sizeable window that shows the practice log as a table, grouped by
 // exercise mode, each group in date order, the groups parted by an empty line, the time of day left
-// out and a school grade added after the percentage. It only reads the log (through ReadLogLines) and
-// never writes it back; typing into the text area is discarded. It is created once and reused: each
+// out and a school grade added after the percentage. It only reads the log and never writes it back;
+// typing into the text area is discarded. The log is read off the window's thread (ReadLogQuietly),
+// so that a stalled file server cannot freeze the window; what the reading comes to (the lines, the
+// message of a missing log, the failure) is taken on the window's thread when it arrives. It is created once and reused: each
 // ShowLogFile replaces the contents, the caller then shows it modally, closing only hides it.
 //
 // The table itself is built by LogDisplayLines, a plain function that needs no window.
 
+#include "log/OffThread.h"
+#include "log/PracticeLog.h"
+
 #include <QAbstractListModel>
 #include <QDialog>
+#include <functional>
 #include <QSize>
 #include <cstdint>
 #include <string>
@@ -75,10 +81,14 @@ public:
     QListView* Memo1;
     QPushButton* Button1;
 
-    // Fills the window with the log of that name in the configured log folder; does not show it.
+    // Starts filling the window with the log of that name in the configured log folder and returns at
+    // once; does not show it. Until the log is read the text area is empty.
     void ShowLogFile(const std::string& fileName);
     // The same for a log in the given folder (a path ending with "/").
     void ShowLogFile(const std::string& folder, const std::string& fileName);
+    bool Reading() const { return reading; }
+    // How the log is read (ReadLogQuietly; tests stop it). Called on a thread of its own.
+    std::function<LogReading(const std::string& folder, const std::string& fileName)> Reader;
 
     // What the text area shows, line by line, as program text.
     std::vector<std::string> ShownLines() const;
@@ -99,7 +109,12 @@ private:
     bool Memo1KeyDown(int key);
     bool Memo1KeyPress(const QString& text, int key);
 
+    void Fill(const std::vector<std::string>& logLines);
+
     LogLinesModel* rows;
+    bool reading = false;
+    unsigned generation = 0;
+    OffThreadMail mail{this};
     bool placed = false;   // shown and closed once: its place and size are the child's from now on
 };
 

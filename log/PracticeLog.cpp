@@ -658,14 +658,58 @@ void AppendLogLine(const std::string& folder, const std::string& fileName, const
         throw std::system_error(result.error, std::generic_category(), result.path);
 }
 
+namespace {
+bool ReadLogLinesOrThrow(const std::string& path, std::vector<std::string>& lines);
+} // namespace
+
+LogReading ReadLogQuietly(const std::string& folder, const std::string& fileName)
+{
+    LogReading out;
+    out.path = folder + fileName;
+    try {
+        if (ReadLogLinesOrThrow(out.path, out.lines))
+            out.result = LogReading::Read;
+        else
+            out.result = LogReading::Missing;
+    } catch (const std::system_error& e) {
+        out.result = LogReading::Failed;
+        out.error = e.code().value();
+    } catch (...) {
+        out.result = LogReading::Failed;
+        out.error = ENOMEM;
+    }
+    return out;
+}
+
 bool ReadLogLines(const std::string& folder, const std::string& fileName, std::vector<std::string>& lines)
 {
-    const std::string path = folder + fileName;
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) {
+    LogReading read = ReadLogQuietly(folder, fileName);
+    return TakeLogReading(read, lines);
+}
+
+bool TakeLogReading(LogReading& read, std::vector<std::string>& lines)
+{
+    switch (read.result) {
+    case LogReading::Missing:
         ShowLogMessage("Keine Protokolldatei vorhanden!");
         return false;
+    case LogReading::Failed:
+        throw std::system_error(read.error, std::generic_category(), read.path);
+    case LogReading::Read:
+        break;
     }
+    lines.swap(read.lines);
+    return true;
+}
+
+namespace {
+
+// False for a missing file; throws std::system_error when it cannot be read.
+bool ReadLogLinesOrThrow(const std::string& path, std::vector<std::string>& lines)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
     const std::shared_ptr<LogFileSteps> steps = CurrentLogFileSteps();
 
     // O_NONBLOCK: a FIFO in place of the log must not make the viewer wait for a writer.
@@ -706,6 +750,8 @@ bool ReadLogLines(const std::string& folder, const std::string& fileName, std::v
     lines.swap(result);
     return true;
 }
+
+} // namespace
 
 void AppendLogLine(const std::string& fileName, const std::string& record)
 {

@@ -77,6 +77,18 @@ void AppendLogLine(const std::string& folder, const std::string& fileName, const
 // returns false; a file that exists but cannot be read throws std::system_error.
 bool ReadLogLines(const std::string& folder, const std::string& fileName, std::vector<std::string>& lines);
 
+// What ReadLogLines does, in two halves: reading alone, with no message and no exception, safe on any
+// thread (the viewers read off their window's thread); then, on the window's thread, what the
+// reading comes to: the message for a missing log, the exception for a failure, or the lines.
+struct LogReading {
+    enum Result { Read, Missing, Failed } result = Missing;
+    int error = 0;            // errno of a failure
+    std::string path;
+    std::vector<std::string> lines;
+};
+LogReading ReadLogQuietly(const std::string& folder, const std::string& fileName);
+bool TakeLogReading(LogReading& reading, std::vector<std::string>& lines);
+
 // The same in the configured log folder (LogFolder).
 void AppendLogLine(const std::string& fileName, const std::string& record);
 bool ReadLogLines(const std::string& fileName, std::vector<std::string>& lines);

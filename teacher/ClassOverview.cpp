@@ -8,7 +8,6 @@
 #include <QFile>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -73,12 +72,10 @@ std::vector<std::string> ChildFolders(const std::string& classFolder)
         const std::string name = entry->d_name;
         if (name.empty() || name[0] == '.')
             continue;
+        // Every folder is a child's, also one without a log yet (a child who has not practised):
+        // a class of 24 shows 24 rows.
         struct stat st;
-        if (::fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISDIR(st.st_mode))
-            continue;
-        // A folder without a log is no child's (material, a template); one that cannot be looked
-        // into may well be one, and its row says why it shows nothing.
-        if (::fstatat(dirFd, (name + "/" + kLogName).c_str(), &st, 0) == 0 || (errno != ENOENT && errno != ENOTDIR))
+        if (::fstatat(dirFd, name.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode))
             names.push_back(name);
     }
     ::closedir(dir);
@@ -124,6 +121,14 @@ ChildLog MakeChildLog(const std::string& classFolder, const ChildLines& lines)
 
 ChildLog ReadChild(const std::string& classFolder, const std::string& folderName)
 {
+    // A folder without a log is a child who has not practised yet, not one whose log is unreadable.
+    struct stat st;
+    const std::string log = classFolder + folderName + "/" + kLogName;
+    if (::lstat(log.c_str(), &st) != 0 && errno == ENOENT) {
+        const std::string folder = classFolder + folderName;
+        if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return MakeChildLog(classFolder, ChildLines{folderName, true, {}});
+    }
     return MakeChildLog(classFolder, ReadChildLines(classFolder, folderName));
 }
 
@@ -313,6 +318,20 @@ const char* ColumnTitle(Column column)
 
 namespace {
 
+// How much a row asks for the teacher's look: a child who struggles before one who stays away, before
+// one whose log could not be read or who never practised, before a log that only had a damaged line.
+int HintUrgency(unsigned hints)
+{
+    static constexpr std::pair<Hint, int> weights[] = {{HintLow, 64},        {HintFalling, 32}, {HintAway, 16},
+                                                       {HintUnreadable, 8},  {HintNever, 4},    {HintNotRead, 2},
+                                                       {HintDamaged, 1}};
+    int urgency = 0;
+    for (const auto& [hint, weight] : weights)
+        if (hints & hint)
+            urgency += weight;
+    return urgency;
+}
+
 // Whether the row has a value in the column, and the value as a number that sorts ascending.
 bool HasValue(const ClassRow& r, Column column)
 {
@@ -339,7 +358,7 @@ long long Key(const ClassRow& r, Column column)
     case Column::Trend: return int(r.trend);
     case Column::Seconds: return r.meanCentiSeconds;
     case Column::Grade: return -r.recentPercent;   // the best grade first
-    case Column::Hint: return std::popcount(r.hints);
+    case Column::Hint: return -HintUrgency(r.hints);   // the children who need help first
     default: return 0;
     }
 }
@@ -381,6 +400,15 @@ void SortRows(std::vector<ClassRow>& rows, Column column, bool ascending, const 
     rows.swap(sorted);
 }
 
+namespace {
+
+// A grade as a formula that gives its text: an import reads "3+" as 3, "5-" as -5 and "3" as a
+// number, so that the grades would sort as numbers. Both LibreOffice's stock import and Excel take
+// ="3+" for the text 3+.
+std::string GradeField(const std::string& grade) { return grade.empty() ? grade : "=\"" + grade + "\""; }
+
+} // namespace
+
 std::string OverviewTable(const std::vector<ClassRow>& rows)
 {
     std::string out = "\xEF\xBB\xBF";
@@ -394,8 +422,8 @@ std::string OverviewTable(const std::vector<ClassRow>& rows)
             seconds.resize(seconds.size() - 2);   // the unit stands in the header
         out += TableField(r.name) + ";" + (values ? std::to_string(r.series) : "") + ";" + DateText(r.lastDate)
             + ";" + (r.latestPercent >= 0 ? std::to_string(r.latestPercent) : "") + ";"
-            + (r.trend != Trend::None ? TableField(TrendText(r.trend)) : "") + ";" + TableField(seconds) + ";"
-            + TableField(r.grade) + ";" + TableField(HintText(r)) + "\r\n";
+            + (values ? TableField(TrendText(r.trend)) : "") + ";" + TableField(seconds) + ";"
+            + GradeField(r.grade) + ";" + TableField(HintText(r)) + "\r\n";
     }
     return out;
 }

@@ -124,12 +124,15 @@ const char* ColumnTitle(Column column);
 
 // Sorts by the column, ascending or not. Rows without a value in that column (no series, no trend,
 // no hint) come last either way; ties go by name. Names compare under the collator; the grade sorts
-// best first when ascending, the hints by how many, the trend from falling to rising.
+// best first when ascending, the hints those who need help first (a falling or low child before
+// one that stays away, before an unreadable log or one never practised, before damaged lines), the
+// trend from falling to rising.
 void SortRows(std::vector<ClassRow>& rows, Column column, bool ascending, const QCollator& collator);
 
 // The rows as a table for German spreadsheets, as the progress window's table: UTF-8 with a
 // byte-order mark, ";" between fields, CR LF after each row, the column titles as header, the trend
-// in words, the thinking time in seconds with a decimal comma; fields with "," are quoted.
+// in words (TrendText, "kein Trend" too), the thinking time in seconds with a decimal comma; fields
+// with "," are quoted; the grade as ="3+", so that spreadsheets keep it the text it is.
 std::string OverviewTable(const std::vector<ClassRow>& rows);
 
 } // namespace qd

@@ -1,6 +1,7 @@
 #include "teacher/ClassReport.h"
 
 #include "log/Ansi.h"
+#include "teacher/ModeColours.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -27,18 +28,19 @@ QFont ReportFont(double points, bool bold = false)
     return font;
 }
 
-QString Arrow(Trend trend)
+QString ModeText(const std::string& title) { return title.empty() ? FromAnsi("Alle \xDC" "bungen") : FromAnsi(title); }
+
+// A number and its unit ("50 %", "6,12 s") stay on one line.
+QString Unbroken(QString text)
 {
-    switch (trend) {
-    case Trend::Up: return QString(QChar(0x2191)) + " ";
-    case Trend::Down: return QString(QChar(0x2193)) + " ";
-    case Trend::Level: return QString(QChar(0x2192)) + " ";
-    case Trend::None: break;
-    }
-    return {};
+    text.replace(" %", QString(QChar(0xA0)) + "%");
+    if (text.endsWith(" s"))
+        text[text.size() - 2] = QChar(0xA0);
+    return text;
 }
 
-QString ModeText(const std::string& title) { return title.empty() ? FromAnsi("Alle \xDC" "bungen") : FromAnsi(title); }
+// Whether a child gets a page of its own: only one with series of the chosen mode and period.
+bool HasOwnPage(const ClassRow& row) { return row.read && row.readable && row.series > 0; }
 
 // Writes pages one below the other: a cursor that starts a new page when the next block does not fit.
 class Pages {
@@ -55,6 +57,12 @@ public:
         y = 0;
         ++page;
         Footer();
+    }
+    // The height of a text across the page.
+    double Measure(const QString& text, const QFont& font)
+    {
+        painter.setFont(font);
+        return painter.boundingRect(QRectF(0, 0, Width(), 1e6), Qt::TextWordWrap, text).height();
     }
     // A line (or wrapped lines) of text across the page; returns its height.
     double Text(const QString& text, const QFont& font, double gapAfter = 1.5 * kMm)
@@ -82,48 +90,106 @@ private:
     int page = 1;
 };
 
-// A table with columns of the given shares of the page width; the header comes again on every page.
+// The widths of a table's columns across `width`: where they fit, every column but the last as wide as
+// its widest text, the last taking the rest; else each at least as wide as the widest word in it (so
+// that no word is broken inside a cell), the room left shared by how much more each column's whole
+// texts would take. Only when even the words do not fit side by side are they shrunk alike (and then
+// broken).
+std::vector<double> FitColumns(const std::vector<QStringList>& rows, const QFont& header, const QFont& body,
+                               double width, double pad, QPaintDevice* device)
+{
+    const size_t columns = rows.empty() ? 0 : size_t(rows[0].size());
+    std::vector<double> least(columns, 0), whole(columns, 0);
+    const QFontMetricsF boldMetrics(header, device), plainMetrics(body, device);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const QFontMetricsF& m = r == 0 ? boldMetrics : plainMetrics;
+        for (size_t c = 0; c < columns && c < size_t(rows[r].size()); ++c) {
+            const QString& text = rows[r][qsizetype(c)];
+            whole[c] = std::max(whole[c], m.horizontalAdvance(text) + 2 * pad);
+            for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+                least[c] = std::max(least[c], m.horizontalAdvance(word) + 2 * pad);
+        }
+    }
+    double sumLeast = 0, wish = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        sumLeast += least[c];
+        wish += whole[c] - least[c];
+    }
+    // Best: every column but the last (the hints, the mode) on one line, the last wraps as it needs
+    // (but keeps a third of the width, or all it needs).
+    double allButLast = 0;
+    for (size_t c = 0; c + 1 < columns; ++c)
+        allButLast += whole[c];
+    if (columns && width - allButLast >= std::max(least.back(), std::min(whole.back(), 0.3 * width))) {
+        std::vector<double> widths(whole.begin(), whole.end() - 1);
+        widths.push_back(width - allButLast);
+        return widths;
+    }
+    std::vector<double> widths = least;
+    if (sumLeast >= width) {
+        for (double& w : widths)
+            w *= width / sumLeast;
+        return widths;
+    }
+    const double spare = width - sumLeast;
+    for (size_t c = 0; c < columns; ++c)
+        widths[c] += wish > 0 ? spare * std::min(1.0, (whole[c] - least[c]) / wish) : spare / double(columns);
+    // What the wishes leave over (all texts fit on one line) goes to the last column.
+    double used = 0;
+    for (double w : widths)
+        used += w;
+    if (columns)
+        widths.back() += width - used;
+    return widths;
+}
+
+// A table with columns of given widths; the header comes again on every page. Lines break between
+// words only (a word wider than its column, which FitColumns avoids, anywhere).
 class Table {
 public:
-    Table(Pages& pages, QStringList header, std::vector<double> shares, std::vector<Qt::Alignment> align)
-        : pages(pages), header(std::move(header)), shares(std::move(shares)), align(std::move(align))
+    Table(Pages& pages, QStringList header, std::vector<double> widths, std::vector<Qt::Alignment> align)
+        : pages(pages), header(std::move(header)), widths(std::move(widths)), align(std::move(align))
     {
         Row(this->header, true);
+    }
+
+    // The height a row of these cells takes.
+    double Height(const QStringList& cells, bool isHeader = false)
+    {
+        QPainter& p = pages.P();
+        p.setFont(ReportFont(9, isHeader));
+        double height = 0;
+        for (int c = 0; c < cells.size(); ++c)
+            height = std::max(height, p.boundingRect(QRectF(0, 0, widths[size_t(c)] - 2 * kPad, 1e6), cells[c], Wrap(c)).height());
+        return height + 2 * kPad;
+    }
+    // Goes on on a new page, under the header again.
+    void NewPage()
+    {
+        pages.NewPage();
+        Row(header, true);
     }
 
     void Row(const QStringList& cells, bool isHeader = false, QColor colour = Qt::black)
     {
         QPainter& p = pages.P();
-        p.setFont(ReportFont(9, isHeader));
-        const double pad = 1.2 * kMm;
-        double height = 0;
-        std::vector<QRectF> boxes;
-        double x = 0;
-        // Lines break between words, and within a word (a long name) that alone is wider than its cell.
-        QTextOption wrap;
-        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        for (int c = 0; c < cells.size(); ++c) {
-            const double w = shares[size_t(c)] * pages.Width();
-            boxes.emplace_back(x + pad, 0, w - 2 * pad, 0);
-            height = std::max(height, p.boundingRect(QRectF(0, 0, w - 2 * pad, 1e6), cells[c], wrap).height());
-            x += w;
-        }
-        height += 2 * pad;
+        const double height = Height(cells, isHeader);
         if (!pages.Fits(height)) {
             pages.NewPage();
             if (!isHeader)
                 Row(header, true);
-            p.setFont(ReportFont(9, isHeader));
         }
+        p.setFont(ReportFont(9, isHeader));
         if (isHeader)
             p.fillRect(QRectF(0, pages.y, pages.Width(), height), QColor(225, 225, 225));
+        double x = 0;
         for (int c = 0; c < cells.size(); ++c) {
-            QRectF box = boxes[size_t(c)];
-            box.moveTop(pages.y + pad);
-            box.setHeight(height - 2 * pad);
+            const QRectF box(x + kPad, pages.y + kPad, widths[size_t(c)] - 2 * kPad, height - 2 * kPad);
+            x += widths[size_t(c)];
             p.setPen(c == cells.size() - 1 && !isHeader ? colour : QColor(Qt::black));
-            wrap.setAlignment(align[size_t(c)] | Qt::AlignTop);
-            p.drawText(box, cells[c], wrap);
+            QTextOption option = Wrap(c);
+            option.setAlignment(align[size_t(c)] | Qt::AlignTop);
+            p.drawText(box, cells[c], option);
         }
         pages.y += height;
         p.setPen(QPen(QColor(160, 160, 160), 0.2 * kMm));
@@ -131,40 +197,62 @@ public:
     }
 
 private:
+    static constexpr double kPad = 1.2 * kMm;
+    QTextOption Wrap(int) const
+    {
+        QTextOption wrap;
+        wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        return wrap;
+    }
     Pages& pages;
     QStringList header;
-    std::vector<double> shares;
+    std::vector<double> widths;
     std::vector<Qt::Alignment> align;
 };
+
+// Why a child has no page of its own: no series of the chosen mode within the chosen period.
+QString WithoutSeries(const ClassRow& row)
+{
+    if (!row.read)
+        return "nicht gelesen";
+    if (!row.readable)
+        return "nicht lesbar";
+    if (!row.lastDate.isValid())
+        return FromAnsi("noch nicht ge\xFC" "bt");
+    return FromAnsi("keine Reihe im Zeitraum");
+}
 
 void ClassPage(Pages& pages, const ClassReport& r)
 {
     pages.Text(FromAnsi("Klassen\xFC" "bersicht: ") + FromAnsi(r.className), ReportFont(16, true), 2 * kMm);
-    pages.Text(FromAnsi("\xDC" "bung: ") + ModeText(r.modeTitle) + FromAnsi(" \xB7 Zeitraum: ") + FromAnsi(PeriodTitle(r.period))
-                   + FromAnsi(" \xB7 Stand: ") + FromAnsi(DateText(r.now.date()))
-                   + FromAnsi(" \xB7 %1 Kinder").arg(r.rows.size()),
-               ReportFont(10), 4 * kMm);
-    QStringList header;
+    pages.Text(ChoiceText(r) + FromAnsi(" \xB7 %1 Kinder").arg(r.rows.size()), ReportFont(10), 4 * kMm);
+    std::vector<QStringList> cells(1);
     for (int c = 0; c < int(Column::Count); ++c)
-        header << FromAnsi(ColumnTitle(Column(c)));
-    const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
-    Table table(pages, header, {0.15, 0.08, 0.12, 0.09, 0.12, 0.12, 0.06, 0.26}, {L, R, R, R, L, R, L, L});
+        cells[0] << Unbroken(FromAnsi(ColumnTitle(Column(c))));
     for (const ClassRow& row : r.rows) {
         const bool values = row.read && row.readable;
-        const bool help = row.hints & (HintUnreadable | HintFalling | HintLow | HintAway);
-        table.Row({FromAnsi(row.name), values ? QString::number(row.series) : QString(), FromAnsi(DateText(row.lastDate)),
-                   row.latestPercent >= 0 ? QString("%1 %").arg(row.latestPercent) : QString(),
-                   values ? Arrow(row.trend) + FromAnsi(TrendText(row.trend)) : QString(),
-                   FromAnsi(SecondsText(row.meanCentiSeconds)), FromAnsi(row.grade), FromAnsi(HintText(row))},
-                  false, help ? QColor(170, 0, 0) : QColor(Qt::black));
+        cells.push_back({FromAnsi(row.name), values ? QString::number(row.series) : QString(), FromAnsi(DateText(row.lastDate)),
+                         Unbroken(row.latestPercent >= 0 ? QString("%1 %").arg(row.latestPercent) : QString()),
+                         values ? TrendShown(row.trend) : QString(), Unbroken(FromAnsi(SecondsText(row.meanCentiSeconds))),
+                         FromAnsi(row.grade), Unbroken(FromAnsi(HintText(row)))});
     }
-    pages.y += 6 * kMm;
-    pages.Text("Zu den Spalten und Hinweisen", ReportFont(11, true));
+    const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
+    Table table(pages, cells[0], FitColumns(cells, ReportFont(9, true), ReportFont(9), pages.Width(), 1.2 * kMm, pages.P().device()),
+                {L, R, R, R, L, R, L, L});
+
+    // After the table: the children without a page of their own, and the legend. They stay together
+    // with the table's last rows: they never stand alone on a page.
+    QStringList without;
+    for (const ClassRow& row : r.rows)
+        if (!HasOwnPage(row))
+            without << FromAnsi(row.name) + " (" + WithoutSeries(row) + ")";
+    const QString withoutText = without.isEmpty() ? QString()
+        : FromAnsi("Ohne eigene Seite, da ohne \xDC" "bungsreihen in dieser Auswahl: ") + without.join(", ") + ".";
     const char* const legend[] = {
         "Alle Werte gelten f\xFCr die gew\xE4hlte \xDC" "bung und den gew\xE4hlten Zeitraum; \x84zuletzt ge\xFC" "bt\x93 "
         "nennt die letzte Reihe der \xDC" "bung \xFC" "berhaupt.",
-        "Trend: das Mittel der letzten 5 Reihen gegen das der 5 Reihen davor (ab 10 Reihen); "
-        "gleichbleibend bei weniger als 5 Prozentpunkten Unterschied.",
+        "Trend: das Mittel der letzten 5 Reihen gegen das der 5 Reihen davor (ab 10 Reihen): steigt, f\xE4llt, "
+        "gleichbleibend bei weniger als 5 Prozentpunkten Unterschied; kein Trend bei weniger als 10 Reihen.",
         "Note: nach dem Mittel der letzten (bis zu) 5 Reihen, nach dem Notenschl\xFC" "ssel des Protokolls.",
         "Trend f\xE4llt: das Mittel der letzten 5 Reihen liegt mindestens 5 Prozentpunkte unter dem der 5 davor.",
         "im Mittel unter 50 %: die letzten (bis zu) 5 Reihen sind im Mittel zu weniger als der H\xE4lfte richtig.",
@@ -172,16 +260,44 @@ void ClassPage(Pages& pages, const ClassReport& r)
         "nicht lesbar, besch\xE4" "digte Zeilen: der Ordner oder das Protokoll des Kindes lie\xDF sich nicht (ganz) lesen; "
         "die \xDC" "bersicht schreibt nie in die Ordner der Kinder.",
     };
+    const QString legendTitle = "Zu den Spalten und Hinweisen";
+    std::vector<QString> legendLines;
     for (const char* line : legend)
-        pages.Text(QString(QChar(0x2022)) + " " + FromAnsi(line), ReportFont(9), 1 * kMm);
+        legendLines.push_back(QString(QChar(0x2022)) + " " + FromAnsi(line));
+    double tail = 6 * kMm + pages.Measure(legendTitle, ReportFont(11, true)) + 1.5 * kMm;
+    if (!withoutText.isEmpty())
+        tail += pages.Measure(withoutText, ReportFont(9)) + 3 * kMm;
+    for (const QString& line : legendLines)
+        tail += pages.Measure(line, ReportFont(9)) + 1 * kMm;
+
+    const size_t n = r.rows.size();
+    const size_t keep = std::min<size_t>(n, 3);   // rows that go with the legend to a new page
+    for (size_t i = 0; i < n; ++i) {
+        if (i == n - keep && i > 0) {
+            double rest = tail;
+            for (size_t k = i; k < n; ++k)
+                rest += table.Height(cells[k + 1]);
+            if (!pages.Fits(rest))
+                table.NewPage();
+        }
+        const ClassRow& row = r.rows[i];
+        const bool help = row.hints & (HintUnreadable | HintFalling | HintLow | HintAway);
+        table.Row(cells[i + 1], false, help ? QColor(170, 0, 0) : QColor(Qt::black));
+    }
+    pages.y += 3 * kMm;
+    if (!withoutText.isEmpty())
+        pages.Text(withoutText, ReportFont(9), 3 * kMm);
+    pages.y += 3 * kMm;
+    pages.Text(legendTitle, ReportFont(11, true));
+    for (const QString& line : legendLines)
+        pages.Text(line, ReportFont(9), 1 * kMm);
 }
 
 void ChildPage(Pages& pages, const ClassReport& r, const ClassRow& row, const ChildLog* log)
 {
     pages.NewPage();
     pages.Text(FromAnsi(row.name), ReportFont(16, true), 2 * kMm);
-    pages.Text(FromAnsi("\xDC" "bung: ") + ModeText(r.modeTitle) + FromAnsi(" \xB7 Zeitraum: ") + FromAnsi(PeriodTitle(r.period)),
-               ReportFont(10), 2 * kMm);
+    pages.Text(ChoiceText(r), ReportFont(10), 2 * kMm);
     if (!row.read || !row.readable || !log) {
         pages.Text(row.read ? "Das Protokoll ist nicht lesbar." : "Das Protokoll wurde nicht gelesen.", ReportFont(11));
         return;
@@ -192,7 +308,7 @@ void ChildPage(Pages& pages, const ClassReport& r, const ClassRow& row, const Ch
     if (row.latestPercent >= 0)
         summary += FromAnsi(" \xB7 zuletzt ") + QString("%1 %").arg(row.latestPercent);
     if (row.trend != Trend::None)
-        summary += FromAnsi(" \xB7 Trend ") + Arrow(row.trend) + FromAnsi(TrendText(row.trend));
+        summary += FromAnsi(" \xB7 Trend ") + TrendShown(row.trend);
     if (row.meanCentiSeconds >= 0)
         summary += FromAnsi(" \xB7 Bedenkzeit ") + FromAnsi(SecondsText(row.meanCentiSeconds));
     if (!row.grade.empty())
@@ -216,26 +332,52 @@ void ChildPage(Pages& pages, const ClassReport& r, const ClassRow& row, const Ch
         return;
     }
     const Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight;
-    Table table(pages, {"Datum", "Uhrzeit", FromAnsi("\xDC" "bung"), "Richtig", "Falsch", "Prozent", "Note", "Bedenkzeit"},
-                {0.13, 0.1, 0.33, 0.08, 0.08, 0.09, 0.06, 0.13}, {L, L, L, R, R, R, L, R});
+    std::vector<QStringList> cells{{"Datum", "Uhrzeit", FromAnsi("\xDC" "bung"), "Richtig", "Falsch", "Prozent", "Note",
+                                    "Bedenkzeit"}};
     const size_t shown = std::min(selected.size(), size_t(ReportSeries));
     for (size_t i = 0; i < shown; ++i) {
         const SeriesEntry& e = selected[selected.size() - 1 - i];   // the latest first
-        table.Row({FromAnsi(DateText(e.date)), e.time.toString("hh:mm"), FromAnsi(e.title), QString::number(e.right),
-                   QString::number(e.wrong), QString("%1 %").arg(e.percent), FromAnsi(GradeOf(e.percent)),
-                   FromAnsi(SecondsText(e.centiSeconds))});
+        cells.push_back({FromAnsi(DateText(e.date)), e.time.toString("hh:mm"), FromAnsi(e.title), QString::number(e.right),
+                         QString::number(e.wrong), QString("%1 %").arg(e.percent), FromAnsi(GradeOf(e.percent)),
+                         FromAnsi(SecondsText(e.centiSeconds))});
     }
+    Table table(pages, cells[0], FitColumns(cells, ReportFont(9, true), ReportFont(9), pages.Width(), 1.2 * kMm, pages.P().device()),
+                {L, L, L, R, R, R, L, R});
+    for (size_t i = 1; i < cells.size(); ++i)
+        table.Row(cells[i]);
 }
 
 } // namespace
 
-QColor ReportModeColour(int index)
+QString TrendShown(Trend trend)
 {
-    static const QColor colours[] = {
-        QColor(0, 90, 200),  QColor(220, 50, 30), QColor(0, 150, 60),  QColor(150, 60, 180),
-        QColor(230, 140, 0), QColor(0, 160, 170), QColor(120, 80, 40), QColor(90, 90, 90),
-    };
-    return colours[size_t(index) % (sizeof colours / sizeof colours[0])];
+    const QChar space(0xA0);   // the mark stays with its word
+    switch (trend) {
+    case Trend::Up: return QString(QChar(0x2191)) + space + FromAnsi(TrendText(trend));
+    case Trend::Down: return QString(QChar(0x2193)) + space + FromAnsi(TrendText(trend));
+    case Trend::Level: return QString(QChar(0x2192)) + space + FromAnsi(TrendText(trend));
+    case Trend::None: break;
+    }
+    return FromAnsi(TrendText(trend));   // no mark at all: nothing to take for an arrow
+}
+
+QString ChoiceText(const ClassReport& r)
+{
+    return FromAnsi("\xDC" "bung: ") + ModeText(r.modeTitle) + FromAnsi(" \xB7 Zeitraum: ") + FromAnsi(PeriodTitle(r.period))
+        + FromAnsi(" \xB7 Stand: ") + FromAnsi(DateText(r.now.date()));
+}
+
+QString ExportName(const ClassReport& r)
+{
+    QString name = FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(r.className) + FromAnsi(" \x96 ") + ModeText(r.modeTitle)
+        + FromAnsi(" \x96 ") + FromAnsi(PeriodTitle(r.period)) + FromAnsi(" \x96 ") + r.now.date().toString("yyyy-MM-dd");
+    // No folder separators or control characters in a file's name; nothing that some file systems
+    // of a school's server refuse.
+    for (QChar& c : name)
+        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|'
+            || c.category() == QChar::Other_Control)
+            c = ' ';
+    return name.simplified();
 }
 
 void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<SeriesEntry>& selected,
@@ -301,7 +443,7 @@ void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<Serie
     p.setRenderHint(QPainter::Antialiasing);
     for (size_t l = 0; l < data.lines.size(); ++l) {
         const ModeLine& line = data.lines[l];
-        const QColor colour = ReportModeColour(line.colourIndex);
+        const QColor colour = ModeColour(line.title, titles);
         QPainterPath path;
         for (size_t i = 0; i < line.percent.size(); ++i) {
             const QPointF pt(xOf(line.percent[i].x()), plot.bottom() - plot.height() * line.percent[i].y() / 100);
@@ -341,7 +483,8 @@ QByteArray ClassReportPdf(const ClassReport& report)
         Pages pages(writer);
         ClassPage(pages, report);
         for (size_t i = 0; i < report.rows.size(); ++i)
-            ChildPage(pages, report, report.rows[i], i < report.logs.size() ? report.logs[i].get() : nullptr);
+            if (HasOwnPage(report.rows[i]) && i < report.logs.size() && report.logs[i])
+                ChildPage(pages, report, report.rows[i], report.logs[i].get());
     }
     return bytes;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The class overview as a printed report: a PDF of A4 pages in German, first the class page (the
-// table of the overview and a short legend of its hints, continued on further pages for a large
-// class), then one page per child with its progress chart and its last series. Also the chart alone,
+// table of the overview, the children without series in the chosen mode and period in one line, and a
+// short legend, continued on further pages for a large class, the legend always with rows of the
+// table), then one page per child with series, with its progress chart and its last series. Also the chart alone,
 // drawn with a plain painter so that it needs no chart library. Builds bytes only; saving them is the
 // caller's.
 
@@ -38,7 +39,15 @@ QByteArray ClassReportPdf(const ClassReport& report);
 void PaintProgressChart(QPainter& painter, const QRectF& area, const std::vector<SeriesEntry>& selected,
                         const std::vector<std::string>& titles, const QDateTime& now);
 
-// The colour of a mode by its place among all titles, told apart also in grey print.
-QColor ReportModeColour(int index);
+// The trend as every window and printout of the class shows it: a mark and the words of TrendText,
+// "↑ steigt", "↓ fällt", "→ gleichbleibend", and for no trend "kein Trend" without a mark.
+QString TrendShown(Trend trend);
+
+// What the report shows, in one line: "Übung: Alle Übungen · Zeitraum: Letzte 30 Tage · Stand: 07.12.2026".
+QString ChoiceText(const ClassReport& report);
+
+// The name offered for a saved report or table, without suffix: the class, the mode, the period and
+// the day, e.g. "Klassenübersicht 5a – Winkel schätzen – Letzte 30 Tage – 2026-12-07".
+QString ExportName(const ClassReport& report);
 
 } // namespace qd

@@ -1,6 +1,7 @@
 #include "teacher/ClassWorkbook.h"
 
 #include "log/Ansi.h"
+#include "teacher/ModeColours.h"
 #include "teacher/Workbook.h"
 
 #include <QString>
@@ -39,6 +40,8 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
 {
     using namespace xlsx;
     Workbook book;
+    // The class, mode, period and day: in the file's properties and above every printed page.
+    book.Describe(ExportName(report).toUtf8().toStdString(), ChoiceText(report).toUtf8().toStdString());
     std::vector<std::string> names{"Klassen\xFC" "bersicht"};
     for (const ClassRow& row : report.rows)
         names.push_back(row.name);
@@ -64,8 +67,8 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
             cells[2] = row.lastDate;
         if (row.latestPercent >= 0)
             cells[3] = double(row.latestPercent);
-        if (values && row.trend != Trend::None)
-            cells[4] = Utf8(TrendText(row.trend));
+        if (values)
+            cells[4] = Utf8(TrendText(row.trend));   // "kein Trend" too, as every output says
         if (row.meanCentiSeconds >= 0)
             cells[5] = row.meanCentiSeconds / 100.0;
         if (!row.grade.empty())
@@ -124,6 +127,7 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
             line.lastRow = book.Rows(sheet);
             line.xColumn = 0;
             line.yColumn = 4;
+            line.colour = ModeColour(title, report.titles);
             chart.lines.push_back(line);
             from = to;
         }

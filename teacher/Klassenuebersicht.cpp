@@ -20,11 +20,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentMap>
-#include <system_error>
 
 namespace qd {
 namespace {
@@ -40,15 +39,19 @@ QCollator GermanCollator()
     return collator;
 }
 
-QString TrendArrow(Trend trend)
+// What the window chose last, for its next showing in this run of the program.
+struct Remembered {
+    bool set = false;
+    std::string mode;
+    int period = 0;
+    int sortColumn = int(Column::Name);
+    bool descending = false;
+    QSize size;
+};
+Remembered& Memory()
 {
-    switch (trend) {
-    case Trend::Up: return QString(QChar(0x2191));
-    case Trend::Down: return QString(QChar(0x2193));
-    case Trend::Level: return QString(QChar(0x2192));
-    case Trend::None: break;
-    }
-    return QString(QChar(0x2013));
+    static Remembered memory;
+    return memory;
 }
 
 // A reason for the teacher to look (not only a note about the log).
@@ -91,7 +94,7 @@ QVariant ClassRowsModel::data(const QModelIndex& index, int role) const
         case Column::Series: return values ? QString::number(r.series) : QString();
         case Column::Last: return FromAnsi(DateText(r.lastDate));
         case Column::Percent: return r.latestPercent >= 0 ? QString("%1 %").arg(r.latestPercent) : QString();
-        case Column::Trend: return values ? TrendArrow(r.trend) : QString();
+        case Column::Trend: return values ? TrendShown(r.trend) : QString();
         case Column::Seconds: return FromAnsi(SecondsText(r.meanCentiSeconds));
         case Column::Grade: return FromAnsi(r.grade);
         case Column::Hint: return FromAnsi(HintText(r));
@@ -124,11 +127,23 @@ void ClassRowsModel::sort(int column, Qt::SortOrder order)
 {
     if (column < 0 || column >= int(Column::Count))
         return;
-    emit layoutAboutToBeChanged();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The selection and the focus belong to a child: they move with its row.
+    const QModelIndexList before = persistentIndexList();
+    std::vector<std::string> childOf;
+    for (const QModelIndex& index : before)
+        childOf.push_back(index.isValid() && size_t(index.row()) < rows.size() ? rows[size_t(index.row())].folder
+                                                                             : std::string());
     sortColumn = Column(column);
     ascending = order == Qt::AscendingOrder;
     SortRows(rows, sortColumn, ascending, GermanCollator());
-    emit layoutChanged();
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const ClassRow& r) { return r.folder == childOf[size_t(i)]; });
+        after << (at == rows.end() ? QModelIndex() : index(int(at - rows.begin()), before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 // --- the window ---------------------------------------------------------------------------------------
@@ -142,8 +157,10 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setModal(true);
     const QSize screen = ScreenSize();
-    resize(std::min(920, screen.width() - 40), std::min(600, screen.height() - 60));
+    const QSize size = Memory().size.isValid() ? Memory().size : QSize(920, 600);
+    resize(std::min(size.width(), screen.width() - 40), std::min(size.height(), screen.height() - 60));
 
+    Lister = [](const std::string& folder) { return ChildFolders(folder); };
     Reader = [](const std::string& folder, const std::string& name) { return ReadChild(folder, name); };
     OpenChild = [this](const ClassRow& row) {
         if (!row.read || !row.readable) {
@@ -201,9 +218,10 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     Table->verticalHeader()->setDefaultSectionSize(Table->fontMetrics().height() + 8);
     Table->horizontalHeader()->setStretchLastSection(true);
     Table->horizontalHeader()->setSectionsClickable(true);
-    const int widths[] = {150, 55, 95, 75, 50, 85, 45};
+    // Each column as wide as its header with the sort arrow beside it, at the least.
+    const int widths[] = {120, 55, 95, 75, 110, 85, 45};
     for (int c = 0; c < int(sizeof widths / sizeof widths[0]); ++c)
-        Table->setColumnWidth(c, widths[c]);
+        Table->setColumnWidth(c, std::max(widths[c], Table->horizontalHeader()->sectionSizeHint(c)));
     Table->installEventFilter(this);
     tableLabel->setBuddy(Table);
 
@@ -219,6 +237,11 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     StopButton->setAccessibleName("Lesen abbrechen");
     Progress->hide();
     StopButton->hide();
+    RefreshButton = new QPushButton("Aktualisie&ren", this);
+    RefreshButton->setObjectName("RefreshButton");
+    RefreshButton->setAccessibleName("Aktualisieren");
+    RefreshButton->setAccessibleDescription(FromAnsi("Liest die Protokolle neu (F5)."));
+    RefreshButton->setToolTip(FromAnsi("Liest die Protokolle neu (F5)"));
 
     OpenButton = new QPushButton("&Verlauf zeigen", this);
     OpenButton->setObjectName("OpenButton");
@@ -232,7 +255,7 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     CloseButton = new QPushButton(FromAnsi("Schlie\xDF" "en"), this);
     CloseButton->setObjectName("CloseButton");
     CloseButton->setAccessibleName(FromAnsi("Schlie\xDF" "en"));
-    for (QPushButton* b : {StopButton, OpenButton, TableButton, PdfButton, CloseButton})
+    for (QPushButton* b : {StopButton, RefreshButton, OpenButton, TableButton, PdfButton, CloseButton})
         b->setAutoDefault(false);   // Enter in the table opens the child, it presses no button
 
     auto* choices = new QHBoxLayout;
@@ -252,6 +275,7 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     reading->addWidget(Status);
     reading->addWidget(Progress);
     reading->addWidget(StopButton);
+    reading->addWidget(RefreshButton);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(OpenButton);
     buttons->addWidget(TableButton);
@@ -270,12 +294,25 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     QWidget::setTabOrder(SortChoice, Descending);
     QWidget::setTabOrder(Descending, Table);
     QWidget::setTabOrder(Table, StopButton);
-    QWidget::setTabOrder(StopButton, OpenButton);
+    QWidget::setTabOrder(StopButton, RefreshButton);
+    QWidget::setTabOrder(RefreshButton, OpenButton);
     QWidget::setTabOrder(OpenButton, TableButton);
     QWidget::setTabOrder(TableButton, PdfButton);
     QWidget::setTabOrder(PdfButton, CloseButton);
 
-    connect(ModeChoice, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
+    // The remembered choices; the mode is chosen once a log names it.
+    if (Memory().set) {
+        wantedMode = Memory().mode;
+        PeriodChoice->setCurrentIndex(std::clamp(Memory().period, 0, PeriodChoice->count() - 1));
+        SortChoice->setCurrentIndex(std::clamp(Memory().sortColumn, 0, SortChoice->count() - 1));
+        Descending->setChecked(Memory().descending);
+        Table->sortByColumn(SortChoice->currentIndex(), Descending->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+
+    connect(ModeChoice, &QComboBox::currentIndexChanged, this, [this] {
+        wantedMode = ChosenTitle();
+        Refill();
+    });
     connect(PeriodChoice, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
     connect(SortChoice, &QComboBox::currentIndexChanged, this, [this] { SortChosen(); });
     connect(Descending, &QCheckBox::toggled, this, [this] { SortChosen(); });
@@ -287,101 +324,134 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     connect(Table, &QTableView::doubleClicked, this, [this] { OpenCurrent(); });
     connect(OpenButton, &QPushButton::clicked, this, [this] { OpenCurrent(); });
     connect(StopButton, &QPushButton::clicked, this, [this] { StopReading(); });
+    connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, [this] { Refresh(); });
     connect(TableButton, &QPushButton::clicked, this, [this] { SaveTable(); });
     connect(PdfButton, &QPushButton::clicked, this, [this] { SavePdf(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(&watcher, &QFutureWatcherBase::resultReadyAt, this, [this](int index) { Arrived(index); });
-    connect(&watcher, &QFutureWatcherBase::finished, this, [this] { Finished(); });
-}
-
-// The readers of all overviews. It lives as long as the program: a reader stuck on a file server
-// that stopped answering must not hold up the closing of the window that started it (nor the end
-// of the program), and it holds only copies of what it reads.
-static QThreadPool* ReaderPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        // Several readers at once also on two cores: on a file server most of the time is waiting.
-        p->setMaxThreadCount(std::max(4, QThread::idealThreadCount()));
-        return p;
-    }();
-    return pool;
 }
 
 TKlassenuebersicht::~TKlassenuebersicht()
 {
-    // Readers not yet started are dropped; those at work end on their own, unwatched.
-    watcher.disconnect(this);
-    watcher.cancel();
+    // Listing and reading still under way end on their own, unwatched; nothing waits for them.
+    mail.Close();
 }
 
 void TKlassenuebersicht::ShowClassFolder(const std::string& folder)
 {
     classFolder = folder;
-    folders = ChildFolders(folder);
-    logs.assign(folders.size(), nullptr);
+    ++generation;
+    folders.clear();
+    logs.clear();
     arrived = 0;
+    listed = false;
     stopped = false;
     setWindowTitle(FromAnsi("Klassen\xFC" "bersicht \x96 ") + FolderTitle(folder));
     Refill();
-    if (!model->Rows().empty())
-        Table->selectRow(0);
-    Progress->setRange(0, int(folders.size()));
-    Progress->setValue(0);
+    Progress->setRange(0, 0);   // busy until the children are known
     UpdateStatus();
 
-    auto read = Reader;
-    const std::string classPath = folder;
-    watcher.setFuture(QtConcurrent::mapped(ReaderPool(), folders, [read, classPath](const std::string& name) {
-        // A failure reading one child (memory, a reader's exception) makes only that child's row
-        // "nicht lesbar"; let out, it would cancel the reading of all and come back at the window.
-        try {
-            return ChildLogPtr(std::make_shared<const ChildLog>(read(classPath, name)));
-        } catch (...) {
-            return ChildLogPtr(std::make_shared<const ChildLog>(MakeChildLog(classPath, ChildLines{name, false, {}})));
-        }
-    }));
-    QTimer::singleShot(kProgressDelayMs, this, [this] {
-        if (Reading()) {
+    const unsigned listing = generation;
+    auto list = Lister;
+    mail.Run<std::vector<std::string>>(
+        [list, folder]() -> std::vector<std::string> {
+            try {
+                return list(folder);
+            } catch (...) {
+                return {};
+            }
+        },
+        [this, listing](std::vector<std::string> names) {
+            if (listing == generation && !stopped)
+                Listed(std::move(names));
+        });
+    QTimer::singleShot(kProgressDelayMs, this, [this, listing] {
+        if (listing == generation && Reading()) {
             Progress->show();
             StopButton->show();
         }
     });
 }
 
-bool TKlassenuebersicht::Reading() const { return !stopped && arrived < int(folders.size()); }
+void TKlassenuebersicht::Refresh()
+{
+    if (const ClassRow* row = CurrentRow())
+        wantedFolder = row->folder;
+    ShowClassFolder(classFolder);
+}
+
+void TKlassenuebersicht::Listed(std::vector<std::string> names)
+{
+    folders = std::move(names);
+    logs.assign(folders.size(), nullptr);
+    listed = true;
+    Refill();
+    Progress->setRange(0, int(folders.size()));
+    Progress->setValue(0);
+    UpdateStatus();
+    if (folders.empty()) {
+        Finished();
+        return;
+    }
+    const unsigned reading = generation;
+    auto read = Reader;
+    const std::string classPath = classFolder;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const std::string name = folders[i];
+        mail.Run<ChildLogPtr>(
+            [read, classPath, name]() -> ChildLogPtr {
+                // A failure reading one child (memory, a reader's exception) makes only that child's
+                // row "nicht lesbar" (a null result).
+                try {
+                    return std::make_shared<const ChildLog>(read(classPath, name));
+                } catch (...) {
+                    return nullptr;
+                }
+            },
+            [this, reading, i](ChildLogPtr log) {
+                if (reading == generation && !stopped)
+                    Arrived(i, std::move(log));
+            });
+    }
+}
+
+bool TKlassenuebersicht::Reading() const { return !stopped && (!listed || arrived < int(folders.size())); }
 
 void TKlassenuebersicht::StopReading()
 {
     if (!Reading())
         return;
     stopped = true;
-    watcher.cancel();
+    Progress->hide();
+    StopButton->hide();
     Refill();
     UpdateStatus();
 }
 
-void TKlassenuebersicht::Arrived(int index)
+void TKlassenuebersicht::Arrived(size_t index, ChildLogPtr log)
 {
-    if (index < 0 || size_t(index) >= logs.size() || logs[size_t(index)])
+    if (index >= logs.size() || logs[index])
         return;
-    logs[size_t(index)] = watcher.resultAt(index);
+    if (!log)
+        log = std::make_shared<const ChildLog>(MakeChildLog(classFolder, ChildLines{folders[index], false, {}}));
+    logs[index] = std::move(log);
     ++arrived;
     Progress->setValue(arrived);
-    if (!UpdateModes(*logs[size_t(index)])) {
+    if (!UpdateModes(*logs[index])) {
         // Only this child's row is new.
-        byFolder[size_t(index)] = MakeRow(*logs[size_t(index)], ChosenTitle(), ChosenPeriod(), Now());
+        byFolder[index] = MakeRow(*logs[index], ChosenTitle(), ChosenPeriod(), Now());
         ShowRows();
     }
     UpdateStatus();
+    if (arrived == int(folders.size()))
+        Finished();
 }
 
 void TKlassenuebersicht::Finished()
 {
     Progress->hide();
     StopButton->hide();
-    if (arrived < int(folders.size()))
-        stopped = true;
     Refill();
     UpdateStatus();
 }
@@ -390,8 +460,11 @@ void TKlassenuebersicht::UpdateStatus()
 {
     const int n = int(folders.size());
     QString text;
-    if (n == 0)
-        text = FromAnsi("Keine Kinder im Klassenordner (Unterordner mit qd.log).");
+    if (!listed)
+        text = stopped ? QString("Lesen abgebrochen: der Klassenordner wurde nicht gelesen")
+                       : FromAnsi("Klassenordner wird gelesen \x85");
+    else if (n == 0)
+        text = FromAnsi("Keine Kinder im Klassenordner (keine Unterordner).");
     else if (stopped && arrived < n)
         text = QString("Lesen abgebrochen: %1 von %2 Protokollen gelesen").arg(arrived).arg(n);
     else if (arrived < n)
@@ -416,7 +489,6 @@ bool TKlassenuebersicht::UpdateModes(const ChildLog& child)
     std::vector<std::string> now = ClassModeTitles({known, ChildLogPtr(&child, [](const ChildLog*) {})});
     if (now == titles)
         return false;
-    const QString chosen = ModeChoice->currentText();
     titles = std::move(now);
     {
         const QSignalBlocker quiet(ModeChoice);
@@ -424,7 +496,8 @@ bool TKlassenuebersicht::UpdateModes(const ChildLog& child)
         ModeChoice->addItem(FromAnsi("Alle \xDC" "bungen"));
         for (const std::string& t : titles)
             ModeChoice->addItem(FromAnsi(t));
-        ModeChoice->setCurrentIndex(std::max(0, ModeChoice->findText(chosen)));
+        const auto wanted = std::find(titles.begin(), titles.end(), wantedMode);
+        ModeChoice->setCurrentIndex(wanted == titles.end() ? 0 : int(wanted - titles.begin()) + 1);
     }
     Refill();
     return true;
@@ -456,16 +529,25 @@ void TKlassenuebersicht::Refill()
 
 void TKlassenuebersicht::ShowRows()
 {
-    // The focus stays on the same child.
+    // The focus stays on the same child (after "Aktualisieren" once its row is there again); the
+    // first child has it at first.
     const ClassRow* current = CurrentRow();
-    const std::string keep = current ? current->folder : std::string();
+    const std::string keep = current ? current->folder : wantedFolder;
     const int column = Table->currentIndex().isValid() ? Table->currentIndex().column() : 0;
     model->SetRows(byFolder);
+    int focus = keep.empty() && !model->Rows().empty() ? 0 : -1;
     for (size_t i = 0; i < model->Rows().size(); ++i)
         if (!keep.empty() && model->Rows()[i].folder == keep) {
-            Table->setCurrentIndex(model->index(int(i), column));
+            focus = int(i);
+            wantedFolder.clear();
             break;
         }
+    if (focus < 0 && !wantedFolder.empty() && listed && !model->Rows().empty()) {
+        focus = 0;   // that child's folder is gone
+        wantedFolder.clear();
+    }
+    if (focus >= 0)
+        Table->setCurrentIndex(model->index(focus, column));
 }
 
 void TKlassenuebersicht::SortChosen()
@@ -515,8 +597,20 @@ bool TKlassenuebersicht::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TKlassenuebersicht::Remember() const
+{
+    Remembered& m = Memory();
+    m.set = true;
+    m.mode = wantedMode;
+    m.period = PeriodChoice->currentIndex();
+    m.sortColumn = SortChoice->currentIndex();
+    m.descending = Descending->isChecked();
+    m.size = size();
+}
+
 void TKlassenuebersicht::done(int result)
 {
+    Remember();
     StopReading();
     QDialog::done(result);
 }
@@ -524,7 +618,7 @@ void TKlassenuebersicht::done(int result)
 bool TKlassenuebersicht::SaveTable()
 {
     size_t kind = 0;
-    const QString path = AskSavePath(this, "Als Tabelle speichern", FromAnsi("Klassen\xFC" "bersicht"),
+    const QString path = AskSavePath(this, "Als Tabelle speichern", ExportName(Report()),
                                      {{"Excel-Arbeitsmappen (*.xlsx)", "xlsx"}, {"CSV-Tabellen (*.csv)", "csv"}}, kind);
     if (path.isEmpty())
         return false;
@@ -560,7 +654,7 @@ ClassReport TKlassenuebersicht::Report() const
 bool TKlassenuebersicht::SavePdf()
 {
     size_t kind = 0;
-    const QString path = AskSavePath(this, "Als PDF speichern", FromAnsi("Klassen\xFC" "bersicht"),
+    const QString path = AskSavePath(this, "Als PDF speichern", ExportName(Report()),
                                      {{"PDF-Dokumente (*.pdf)", "pdf"}}, kind);
     if (path.isEmpty())
         return false;

@@ -1,18 +1,21 @@
 #pragma once
 // TKlassenuebersicht, the class overview: one row per child of the class folder with the numbers of
 // teacher/ClassOverview.h, a choice of mode, period and order, the child's progress window on Enter or a
-// double-click, and the overview saved as a table or a PDF report. It reads the children's logs in
-// parallel and fills as they arrive (a progress bar and a stop button appear when that takes a
-// while); it never writes into the class folder. Made anew for each showing, modal on its parent.
+// double-click, and the overview saved as a table or a PDF report. Nothing here waits on the file
+// server: the class folder is listed and each child's log read on threads of their own (log/OffThread.h),
+// the window shows at once and fills as they arrive (a progress bar and a stop button appear when
+// that takes a while), a read stuck on the server costs only its own row, and closing never waits.
+// It never writes into the class folder. "Aktualisieren" (F5) reads everything again. Made anew for
+// each showing, modal on its parent; the choices of mode, period and order and the window's size are
+// remembered for the next showing.
 
 #include "teacher/ClassOverview.h"
 #include "teacher/ClassReport.h"
+#include "log/OffThread.h"
 #include "teacher/Verlauf.h"
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QFutureWatcher>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +37,7 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void SetRows(std::vector<ClassRow> rows);   // keeps the current order
+    // Sorting keeps the selection and the focus on the same child, not on the same row number.
     const std::vector<ClassRow>& Rows() const { return rows; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -54,12 +58,15 @@ public:
     explicit TKlassenuebersicht(QWidget* parent = nullptr);
     ~TKlassenuebersicht() override;
 
-    // Lists the children of the class folder (a path ending with "/") at once and starts reading
-    // their logs; returns before they are read.
+    // Starts listing the children of the class folder (a path ending with "/") and reading their
+    // logs, each off the window's thread; returns at once.
     void ShowClassFolder(const std::string& classFolder);
+    // "Aktualisieren" (F5): lists and reads again, keeping the choices, the order and the child that
+    // has the focus.
+    void Refresh();
     // Stops reading; the children not read yet say so.
     void StopReading();
-    bool Reading() const;
+    bool Reading() const;   // listing or reading
 
     // "Als Tabelle speichern…" (a workbook, or the overview as CSV) and "Als PDF speichern…": ask for
     // a file and write it whole; false when nothing was chosen or the file could not be written (then
@@ -67,8 +74,9 @@ public:
     bool SaveTable();
     bool SavePdf();
 
-    // How a child's log is read (the default reads the folder; tests slow it down). Called on
-    // several threads at once.
+    // How the class folder is listed and a child's log read (the defaults ChildFolders and ReadChild;
+    // tests slow them down or stop them). Called on threads of their own, several at once.
+    std::function<std::vector<std::string>(const std::string& classFolder)> Lister;
     std::function<ChildLog(const std::string& classFolder, const std::string& folderName)> Reader;
     // What Enter or a double-click on a row does: the child's progress window by default.
     std::function<void(const ClassRow&)> OpenChild;
@@ -88,6 +96,7 @@ public:
     QLabel* Status;
     QProgressBar* Progress;
     QPushButton* StopButton;
+    QPushButton* RefreshButton;
     QPushButton* OpenButton;
     QPushButton* TableButton;
     QPushButton* PdfButton;
@@ -98,7 +107,8 @@ protected:
     void done(int result) override;
 
 private:
-    void Arrived(int index);
+    void Listed(std::vector<std::string> names);
+    void Arrived(size_t index, ChildLogPtr log);
     void Finished();
     void Refill();
     void ShowRows();
@@ -109,6 +119,7 @@ private:
     std::string ChosenTitle() const;
     Period ChosenPeriod() const;
     ClassReport Report() const;   // what the window shows, for the exports
+    void Remember() const;
 
     ClassRowsModel* model;
     std::string classFolder;
@@ -116,9 +127,13 @@ private:
     std::vector<ChildLogPtr> logs;   // by folder; null until read
     std::vector<ClassRow> byFolder;  // the rows for the current choice, by folder
     std::vector<std::string> titles;
+    std::string wantedMode;     // the mode chosen, chosen again when its title is known
+    std::string wantedFolder;   // the child to have the focus once its row is there again
     int arrived = 0;
+    bool listed = false;
     bool stopped = false;
-    QFutureWatcher<ChildLogPtr> watcher;
+    unsigned generation = 0;    // results of an earlier listing or reading are not taken
+    OffThreadMail mail{this};
 };
 
 } // namespace qd

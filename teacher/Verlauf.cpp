@@ -7,6 +7,7 @@
 #include "log/Ansi.h"
 #include "log/LogFile.h"
 #include "log/PracticeLog.h"
+#include "teacher/ModeColours.h"
 #include "teacher/Workbook.h"
 
 #include <QAccessibleWidget>
@@ -35,17 +36,6 @@ namespace {
 constexpr int kWidth = 740;    // fits an 800 x 600 screen with frame and a panel
 constexpr int kHeight = 520;
 const QMargins kChartMargins(4, 2, 8, 2);
-
-// One colour per mode, told apart also in grey print.
-const QColor kModeColours[] = {
-    QColor(0, 90, 200),   QColor(220, 50, 30),  QColor(0, 150, 60),  QColor(150, 60, 180),
-    QColor(230, 140, 0),  QColor(0, 160, 170),  QColor(120, 80, 40), QColor(90, 90, 90),
-};
-
-QColor ModeColour(int index)
-{
-    return kModeColours[size_t(index) % (sizeof kModeColours / sizeof kModeColours[0])];
-}
 
 // For assistive technology a chart view is a chart: its name says which, its description what it
 // shows (the text of DescribeProgress).
@@ -109,11 +99,11 @@ void PutAxes(QChart* chart, const ChartData& data, double top, int yTicks, const
     }
 }
 
-QLineSeries* MakeLine(const ModeLine& mode, const std::vector<QPointF>& points)
+QLineSeries* MakeLine(const ModeLine& mode, const std::vector<QPointF>& points, const std::vector<std::string>& titles)
 {
     auto* line = new QLineSeries;
     line->setName(FromAnsi(mode.title));
-    QPen pen(ModeColour(mode.colourIndex));
+    QPen pen(ModeColour(mode.title, titles));
     pen.setWidthF(1.5);
     line->setPen(pen);
     line->setPointsVisible(true);
@@ -285,6 +275,7 @@ TVerlauf::TVerlauf(QWidget* parent) : QDialog(parent)
     connect(TableButton, &QPushButton::clicked, this, [this] { SaveTable(); });
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::close);
 
+    Reader = [](const std::string& folder, const std::string& fileName) { return ReadLogQuietly(folder, fileName); };
     ShowLines({});
 }
 
@@ -296,11 +287,29 @@ void TVerlauf::ShowLogFile(const std::string& folder, const std::string& fileNam
     while (dirName.endsWith('/'))
         dirName.chop(1);
     owner = QFileInfo(dirName).fileName();
-    std::vector<std::string> lines;
-    struct stat st;
-    if (::stat((folder + fileName).c_str(), &st) == 0)   // no log yet: the empty chart says so
-        ReadLogLines(folder, fileName, lines);
-    ShowLines(lines);
+    const unsigned asked = ++generation;
+    reading = true;
+    unreadable = false;
+    ShowLines({});
+    auto read = Reader;
+    mail.Run<LogReading>(
+        [read, folder, fileName]() -> LogReading {
+            try {
+                return read(folder, fileName);
+            } catch (...) {
+                LogReading failed;
+                failed.result = LogReading::Failed;
+                return failed;
+            }
+        },
+        [this, asked](LogReading got) {
+            if (asked != generation)
+                return;
+            reading = false;
+            // No log yet: the empty chart says so, without the reader's message.
+            unreadable = got.result == LogReading::Failed;
+            ShowLines(got.result == LogReading::Read ? got.lines : std::vector<std::string>());
+        });
 }
 
 void TVerlauf::ShowLines(const std::vector<std::string>& logLines) { ShowProgress(ReadProgress(logLines), owner); }
@@ -346,8 +355,8 @@ void TVerlauf::Refill()
         }
     }
     for (const ModeLine& line : data.lines) {
-        percentChart->addSeries(MakeLine(line, line.percent));
-        timeChart->addSeries(MakeLine(line, line.seconds));
+        percentChart->addSeries(MakeLine(line, line.percent, titles));
+        timeChart->addSeries(MakeLine(line, line.seconds, titles));
     }
     FillLegend(data);
     PutAxes(percentChart, data, 100, 6, "%");
@@ -358,8 +367,10 @@ void TVerlauf::Refill()
     ChartArea->setAccessibleDescription(words);
     PercentView->setAccessibleDescription(words);
     TimeView->setAccessibleDescription(FromAnsi(DescribeThinkingTimes(selected)));
-    EmptyNote->setText(log.entries.empty() ? FromAnsi(NoSeriesText)
-                                           : FromAnsi("Keine \xDC" "bungsreihen im gew\xE4hlten Zeitraum."));
+    EmptyNote->setText(reading      ? FromAnsi("Das Protokoll wird gelesen \x85")
+                       : unreadable ? FromAnsi("Das Protokoll ist nicht lesbar.")
+                       : log.entries.empty() ? FromAnsi(NoSeriesText)
+                                             : FromAnsi("Keine \xDC" "bungsreihen im gew\xE4hlten Zeitraum."));
     EmptyNote->setVisible(selected.empty());
 }
 
@@ -394,7 +405,7 @@ void TVerlauf::FillLegend(const ChartData& data)
     const int columns = std::clamp(available / column, 1, int(data.lines.size()));
     for (size_t i = 0; i < data.lines.size(); ++i) {
         const ModeLine& line = data.lines[i];
-        legendGrid->addWidget(new LegendLabel(FromAnsi(line.title), ModeColour(line.colourIndex), Legend),
+        legendGrid->addWidget(new LegendLabel(FromAnsi(line.title), ModeColour(line.title, titles), Legend),
                               int(i) / columns, int(i) % columns);
         legendGrid->setColumnStretch(int(i) % columns, 1);
     }

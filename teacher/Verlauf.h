@@ -2,15 +2,19 @@
 // TVerlauf, the progress window: the practice log as two charts over time, above the percentage right
 // of every series, one line per exercise mode, below the average thinking time; a choice of mode and
 // period; the charts saved as a picture (under a heading that says whose log, which exercises and which
-// days it shows) and the chosen records as an Excel workbook or a CSV table. It reads the log through
-// ReadLogLines and never writes it; no file is replaced without a question. What it shows comes from
+// days it shows) and the chosen records as an Excel workbook or a CSV table. It reads the log off its
+// own thread (ReadLogQuietly, so that a stalled file server cannot freeze it: the window says the log
+// is being read and fills when it arrives) and never writes it; no file is replaced without a question. What it shows comes from
 // the plain functions of teacher/Progress.h and teacher/Workbook.h; the window only turns their results into
 // widgets. Made anew for each showing, modal on its parent.
 
 #include "base/WholeFile.h"
+#include "log/OffThread.h"
+#include "log/PracticeLog.h"
 #include "teacher/Progress.h"
 
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,10 +39,14 @@ class TVerlauf : public QDialog {
 public:
     explicit TVerlauf(QWidget* parent = nullptr);
 
-    // Reads the log of that name in the configured log folder (or the given folder, a path ending with
-    // "/"). A missing log shows the empty chart, without the reader's message.
+    // Starts reading the log of that name in the configured log folder (or the given folder, a path
+    // ending with "/") and returns at once. A missing log shows the empty chart, without the reader's
+    // message; one that cannot be read says "Das Protokoll ist nicht lesbar."
     void ShowLogFile(const std::string& fileName);
     void ShowLogFile(const std::string& folder, const std::string& fileName);
+    bool Reading() const { return reading; }
+    // How the log is read (ReadLogQuietly; tests stop it). Called on a thread of its own.
+    std::function<LogReading(const std::string& folder, const std::string& fileName)> Reader;
     // Shows these log lines (Windows-1252, in file order).
     void ShowLines(const std::vector<std::string>& logLines);
     // Shows a log read already (the class overview's), of the child named `ownerName`.
@@ -78,6 +86,10 @@ private:
     QByteArray PictureBytes() const;
 
     ProgressLog log;
+    bool reading = false;
+    bool unreadable = false;
+    unsigned generation = 0;
+    OffThreadMail mail{this};
     std::vector<std::string> titles;
     std::vector<SeriesEntry> selected;
     QString owner;   // the log folder's name

@@ -2,6 +2,7 @@
 
 #include "base/WholeFile.h"
 #include "log/Ansi.h"
+#include "teacher/ModeColours.h"
 
 #include <QFile>
 #include <QString>
@@ -143,6 +144,7 @@ public:
     }
 
     bool ok = false;
+    lxw_workbook* Book() const { return book; }
 
 private:
     lxw_workbook* book = nullptr;
@@ -234,6 +236,12 @@ int Workbook::Rows(int sheet) const { return int(sheets.at(size_t(sheet)).rows.s
 
 void Workbook::AddLineChart(LineChart chart) { charts.push_back(std::move(chart)); }
 
+void Workbook::Describe(const std::string& newTitle, const std::string& newSubject)
+{
+    title = newTitle;
+    subject = newSubject;
+}
+
 QByteArray Workbook::Bytes() const
 {
     QTemporaryDir tmp;
@@ -261,11 +269,50 @@ QByteArray Workbook::Bytes() const
                     b.Write(ws, int(r) + 1, int(c), s.rows[r][c], s.columns[c].kind);
                     widths[c] = std::max(widths[c], ShownWidth(s.rows[r][c], s.columns[c].kind) + 1);
                 }
-            for (size_t c = 0; c < widths.size(); ++c)
+            for (size_t c = 0; c < widths.size(); ++c) {
+                // Texts get room to spare: spreadsheets measure with fonts of their own.
+                if (s.columns[c].kind == Kind::Text)
+                    widths[c] = std::max<size_t>(widths[c] + 2, 10);
                 b.Check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), double(std::min<size_t>(widths[c], 60)),
                                              nullptr));
+            }
             worksheet_freeze_panes(ws, 1, 0);
             b.Check(worksheet_autofilter(ws, 0, 0, lxw_row_t(s.rows.size()), lxw_col_t(s.columns.size() - 1)));
+
+            // Printed: landscape A4, as wide as the table and its charts, the header row on every page.
+            int lastRow = int(s.rows.size()), lastColumn = int(s.columns.size()) - 1;
+            for (const LineChart& c : charts) {
+                if (size_t(c.sheet) != worksheets.size() - 1)
+                    continue;
+                int column = c.column;
+                for (double x = 0; x < c.width; ++column)   // a column's pixels, as spreadsheets show them
+                    x += size_t(column) < widths.size() ? double(std::min<size_t>(widths[size_t(column)], 60)) * 7 + 5 : 64;
+                lastColumn = std::max(lastColumn, column - 1);
+                lastRow = std::max(lastRow, c.row + (c.height + 19) / 20);
+            }
+            worksheet_set_landscape(ws);
+            worksheet_set_paper(ws, 9);   // A4
+            worksheet_fit_to_pages(ws, 1, 0);
+            b.Check(worksheet_repeat_rows(ws, 0, 0));
+            b.Check(worksheet_print_area(ws, 0, 0, lxw_row_t(lastRow), lxw_col_t(lastColumn)));
+            if (!title.empty()) {
+                // "&" starts a code of the heading, so a text's own is doubled; at most 255 characters.
+                auto plain = [](const std::string& text) {
+                    std::string out;
+                    for (char ch : text)
+                        out += ch == '&' ? std::string("&&") : std::string(1, ch);
+                    return out;
+                };
+                const std::string heading = "&L" + plain(title) + (subject.empty() ? "" : "&R" + plain(subject));
+                if (heading.size() <= 255)
+                    b.Check(worksheet_set_header(ws, heading.c_str()));
+            }
+        }
+        if (!title.empty()) {
+            lxw_doc_properties properties{};
+            properties.title = const_cast<char*>(title.c_str());
+            properties.subject = const_cast<char*>(subject.c_str());
+            b.Check(workbook_set_properties(b.Book(), &properties));
         }
         for (const LineChart& c : charts) {
             if (c.lines.empty() || size_t(c.sheet) >= worksheets.size())
@@ -297,7 +344,8 @@ QByteArray Workbook::Bytes() const
                 else   // a name beginning with "=" would be taken for a cell reference
                     chart_series_set_name(series, (l.name.rfind('=', 0) == 0 ? " " + l.name : l.name).c_str());
                 lxw_chart_line line{};
-                line.color = kLineColours[k % (sizeof kLineColours / sizeof kLineColours[0])];
+                line.color = l.colour.isValid() ? lxw_color_t(l.colour.rgb() & 0xFFFFFF)
+                                                : kLineColours[k % (sizeof kLineColours / sizeof kLineColours[0])];
                 line.width = 1.5f;
                 chart_series_set_line(series, &line);
                 chart_series_set_marker_type(series, LXW_CHART_MARKER_CIRCLE);
@@ -402,9 +450,13 @@ void AddProgressSheets(xlsx::Workbook& book, const std::vector<SeriesEntry>& ent
     chart.yMax = 100;
     chart.sheet = overview;
     chart.row = int(modes.size()) + 2;
+    std::vector<std::string> modeTitles;
+    for (const ModeStatistics& m : modes)
+        modeTitles.push_back(m.title);
     for (const ModeStatistics& m : modes) {
         xlsx::ChartLine line;
         line.name = title(m.title);
+        line.colour = ModeColour(m.title, modeTitles);
         line.nameSheet = overview;
         line.nameRow = int(chart.lines.size()) + 1;
         line.nameColumn = 0;

@@ -2,7 +2,9 @@
 // Spreadsheet workbooks (.xlsx) for teachers, written with libxlsxwriter: sheets that each hold one
 // table with typed cells (dates shown TT.MM.JJJJ, times as times, numbers as numbers, texts never
 // taken for formulas), a bold header row that stays in place when scrolling, an autofilter over the
-// table and columns as wide as their contents, and native line charts over the rows of a sheet.
+// table and columns as wide as their contents, and native line charts over the rows of a sheet. Every
+// sheet prints on landscape A4 pages fitted to the width of its table and charts, the header row
+// repeated on each page.
 // A Workbook only collects; Bytes() and Save() build the file, Save() whole or not at all.
 // Texts here are UTF-8. The workbooks of the progress window are put together by
 // AddProgressSheets; other exports reuse the Workbook with their own sheets.
@@ -10,6 +12,7 @@
 #include "teacher/Progress.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -49,6 +52,7 @@ struct ChartLine {
     int sheet = 0;
     int firstRow = 1, lastRow = 1;
     int xColumn = 0, yColumn = 1;
+    QColor colour;   // the mode's colour (ModeColour); invalid: one of a fixed row of colours by the line's place
 };
 
 // A chart of lines over x values (a time axis when xIsTime: x columns of kind Date or DateTime), placed
@@ -84,6 +88,10 @@ std::string SheetName(const std::string& name, int length = kMaxSheetName);
 
 class Workbook {
 public:
+    // What the workbook shows (for the teacher's class: the class, mode, period and day), UTF-8: the
+    // file's title and subject, and the heading of every printed page.
+    void Describe(const std::string& title, const std::string& subject);
+
     // Adds a sheet holding a table under the header row; its index, 0 for the first. The name goes
     // through SheetName; one that leaves nothing is "Tabelle".
     int AddSheet(const std::string& name, const std::vector<Column>& columns);
@@ -108,6 +116,7 @@ private:
     };
     std::vector<Sheet> sheets;
     std::vector<LineChart> charts;
+    std::string title, subject;
 };
 
 } // namespace qd::xlsx

@@ -8,7 +8,8 @@
 //   David   4 "Winkel schätzen" of 80 %, 3 damaged lines among them, and a record still being written
 //   Emil    3 "Griechische Buchstaben" from 40 % to 50 %, the last on 1 November
 //   Frieda  a log in a folder that cannot be read (the test makes it so)
-// and beside them what is no child: a folder without a log, a hidden folder with a log, a file.
+// and beside them what is no child: a hidden folder with a log, a file. (A folder without a log is a
+// child who has not practised yet; tests that want one make it.)
 // The logs are written as the program stores them (scrambled, CR LF, read-only).
 
 #include "exercise/SeriesRecord.h"
@@ -89,11 +90,6 @@ struct ClassFixture {
 
         WriteClassLog(folder + "Frieda/", {ClassRecord(QDate(2026, 12, 1), 8, 100, 1, kGreek)});
 
-        QDir().mkpath(QString::fromStdString(folder + "Material"));
-        QFile material(QString::fromStdString(folder + "Material/Arbeitsblatt.txt"));
-        material.open(QIODevice::WriteOnly);
-        material.write("Winkel");
-        material.close();
         WriteClassLog(folder + ".versteckt/", {ClassRecord(QDate(2026, 12, 1), 8, 100, 1, kGreek)});
         QFile list(QString::fromStdString(folder + "liste.txt"));
         list.open(QIODevice::WriteOnly);

@@ -72,8 +72,17 @@ def main(path):
                     name = resolve(book, nameRef)
                 elif s.tx is not None:
                     name = s.tx.v
-                series.append({"name": name, "nameRef": nameRef, "x": x, "y": y})
-            charts.append({"kind": type(chart).__name__, "title": text_of(chart.title), "series": series})
+                colour = None
+                try:
+                    colour = s.graphicalProperties.line.solidFill.srgbClr
+                    colour = getattr(colour, "val", colour)
+                except AttributeError:
+                    pass
+                series.append({"name": name, "nameRef": nameRef, "x": x, "y": y, "colour": colour})
+            anchor = getattr(chart.anchor, "_from", None)
+            charts.append({"kind": type(chart).__name__, "title": text_of(chart.title), "series": series,
+                           "column": anchor.col if anchor is not None else None,
+                           "row": anchor.row if anchor is not None else None})
         sheets.append({
             "name": ws.title,
             "freeze": ws.freeze_panes,
@@ -81,8 +90,20 @@ def main(path):
             "widths": {key: dim.width for key, dim in ws.column_dimensions.items() if dim.width},
             "rows": [[cell_json(c) for c in row] for row in ws.iter_rows()],
             "charts": charts,
+            "print": {
+                "orientation": ws.page_setup.orientation,
+                "paper": ws.page_setup.paperSize,
+                "fitToPage": bool(ws.sheet_properties.pageSetUpPr is not None and ws.sheet_properties.pageSetUpPr.fitToPage),
+                # 1 where the file leaves them out, as the format's default
+                "fitToWidth": int(ws.page_setup.fitToWidth) if ws.page_setup.fitToWidth is not None else 1,
+                "fitToHeight": int(ws.page_setup.fitToHeight) if ws.page_setup.fitToHeight is not None else 1,
+                "titleRows": ws.print_title_rows,
+                "area": ",".join(ws.print_area) if isinstance(ws.print_area, (list, tuple)) else ws.print_area,
+                "header": ws.oddHeader.center.text or ws.oddHeader.left.text,
+            },
         })
-    json.dump({"sheets": sheets}, sys.stdout, ensure_ascii=False)
+    properties = {"title": book.properties.title, "subject": book.properties.subject}
+    json.dump({"sheets": sheets, "properties": properties}, sys.stdout, ensure_ascii=False)
     return 0
 
 

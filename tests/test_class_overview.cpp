@@ -167,8 +167,17 @@ const QDate kDec6(2026, 12, 6);
 
 } // namespace
 
-TEST_F(ClassOverviewTest, ChildrenAreTheFoldersWithALogOrThatCannotBeLookedInto)
+TEST_F(ClassOverviewTest, ChildrenAreAllTheFoldersButHiddenOnes)
 {
+    // A folder without a log is a child who has not practised yet.
+    QDir().mkpath(QString::fromStdString(fixture.folder + "Greta"));
+    EXPECT_EQ(ChildFolders(fixture.folder),
+              (std::vector<std::string>{"Anna", "Ben", "Clara", "David", "Emil", "Frieda", "Greta"}));
+    const ChildLog greta = ReadChild(fixture.folder, "Greta");
+    EXPECT_TRUE(greta.readable);
+    EXPECT_EQ(HintText(MakeRow(greta, "", Period::All, kClassNow)), "noch nicht ge\xFC" "bt");
+    ASSERT_TRUE(QDir(QString::fromStdString(fixture.folder + "Greta")).removeRecursively());
+
     EXPECT_EQ(ChildFolders(fixture.folder),
               (std::vector<std::string>{"Anna", "Ben", "Clara", "David", "Emil", "Frieda"}));
     EXPECT_EQ(Names(Rows()), (std::vector<std::string>{"Anna", "Ben", "Clara", "David", "Emil", "Frieda"}));
@@ -441,7 +450,8 @@ TEST_F(ClassOverviewTest, EveryColumnSortsBothWaysWithEmptyValuesLast)
         {Column::Trend, {"Ben", "Anna", "Clara", "David", "Emil", "Frieda"}, {"Anna", "Ben", "Clara", "David", "Emil", "Frieda"}},
         {Column::Seconds, {"Anna", "David", "Ben", "Emil", "Clara", "Frieda"}, {"Emil", "Ben", "David", "Anna", "Clara", "Frieda"}},
         {Column::Grade, {"Anna", "David", "Ben", "Emil", "Clara", "Frieda"}, {"Emil", "Ben", "David", "Anna", "Clara", "Frieda"}},
-        {Column::Hint, {"Ben", "Clara", "David", "Frieda", "Emil", "Anna"}, {"Emil", "Ben", "Clara", "David", "Frieda", "Anna"}},
+        // Those who need help first: weak and away, falling, unreadable, never practised, damaged lines.
+        {Column::Hint, {"Emil", "Ben", "Frieda", "Clara", "David", "Anna"}, {"David", "Clara", "Frieda", "Ben", "Emil", "Anna"}},
     };
     QCollator collator{QLocale(QLocale::German)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -476,11 +486,11 @@ TEST_F(ClassOverviewTest, TheTableForSpreadsheets)
     const std::string table = OverviewTable(rows);
     const std::string expected =
         "\xEF\xBB\xBFName;Reihen;zuletzt ge\xC3\xBC" "bt;zuletzt %;Trend;Bedenkzeit (s);Note;Hinweis\r\n"
-        "Anna;14;06.12.2026;100;steigt;\"2,86\";2+;\r\n"
-        "Ben;10;06.12.2026;60;f\xC3\xA4llt;\"5,50\";4;Trend f\xC3\xA4llt\r\n"
-        "Clara;0;;;;;;noch nicht ge\xC3\xBC" "bt\r\n"
-        "David;4;06.12.2026;80;;\"4,00\";3+;3 besch\xC3\xA4" "digte Zeilen \xC3\xBC" "bersprungen\r\n"
-        "Emil;3;01.11.2026;50;;\"7,00\";5+;\"im Mittel unter 50 %, seit 36 Tagen nicht ge\xC3\xBC" "bt\"\r\n"
+        "Anna;14;06.12.2026;100;steigt;\"2,86\";=\"2+\";\r\n"
+        "Ben;10;06.12.2026;60;f\xC3\xA4llt;\"5,50\";=\"4\";Trend f\xC3\xA4llt\r\n"
+        "Clara;0;;;kein Trend;;;noch nicht ge\xC3\xBC" "bt\r\n"
+        "David;4;06.12.2026;80;kein Trend;\"4,00\";=\"3+\";3 besch\xC3\xA4" "digte Zeilen \xC3\xBC" "bersprungen\r\n"
+        "Emil;3;01.11.2026;50;kein Trend;\"7,00\";=\"5+\";\"im Mittel unter 50 %, seit 36 Tagen nicht ge\xC3\xBC" "bt\"\r\n"
         "Frieda;;;;;;;nicht lesbar\r\n";
     EXPECT_EQ(table, expected);
 

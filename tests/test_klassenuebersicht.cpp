@@ -19,11 +19,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QLineSeries>
+#include <QtCharts/QChartView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -104,12 +109,34 @@ protected:
 
 using Names = std::vector<std::string>;
 
+std::string ClassPageText(const QByteArray& pdf, int page)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bericht.pdf");
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(pdf);
+    f.close();
+    QProcess text;
+    text.start("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), "-layout", path, "-"});
+    if (!text.waitForFinished(60000))
+        return {};
+    return text.readAllStandardOutput().toStdString();
+}
+
+int PdfPages(const QByteArray& pdf)
+{
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "));
+}
+
 } // namespace
 
 TEST_F(KlassenuebersichtTest, OpensAtOnceAndFillsAsTheLogsArrive)
 {
     auto w = Open(450);   // a slow file server
-    // Every child has its row at once, before any log is read.
+    // Every child has its row once the folder is listed, before any log is read.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Rows().size() == 6; }, 5000));
     EXPECT_EQ(Column(*w, 0), (Names{"Anna", "Ben", "Clara", "David", "Emil", "Frieda"}));
     EXPECT_EQ(Column(*w, 7), Names(6, "wird gelesen \x85"));
     EXPECT_TRUE(w->Reading());
@@ -129,8 +156,8 @@ TEST_F(KlassenuebersichtTest, OpensAtOnceAndFillsAsTheLogsArrive)
     EXPECT_EQ(Column(*w, 7)[1], "Trend f\xE4llt");
     EXPECT_EQ(Column(*w, 7)[5], "nicht lesbar");
     const QAbstractItemModel* m = w->Table->model();
-    EXPECT_EQ(m->data(m->index(0, int(Column::Trend))).toString(), QString(QChar(0x2191))) << "Anna rises";
-    EXPECT_EQ(m->data(m->index(1, int(Column::Trend))).toString(), QString(QChar(0x2193))) << "Ben falls";
+    EXPECT_TRUE(m->data(m->index(0, int(Column::Trend))).toString().startsWith(QChar(0x2191))) << "Anna rises";
+    EXPECT_TRUE(m->data(m->index(1, int(Column::Trend))).toString().startsWith(QChar(0x2193))) << "Ben falls";
 }
 
 TEST_F(KlassenuebersichtTest, QuickReadingShowsNoProgress)
@@ -483,8 +510,7 @@ TEST_F(KlassenuebersichtTest, ThePdfReportHasAClassPageAndOnePagePerChild)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
-    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 7)
-        << "the class page and six children";
+    EXPECT_EQ(PdfPages(pdf), 5) << "the class page and the four children with series (not Clara, nor Frieda)";
 
     // A file that cannot be replaced stays as it was.
     const QString locked = out.filePath("gesperrt.pdf");
@@ -508,7 +534,7 @@ TEST_F(KlassenuebersichtTest, ThePdfReportHasAClassPageAndOnePagePerChild)
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     QStringList pages = QDir(out.path()).entryList({"seite*.png"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 7);
+    ASSERT_EQ(pages.size(), 5);
     const QImage classPage(out.filePath(pages[0]));
     const QImage annaPage(out.filePath(pages[1]));
     // A4 at 90 dpi.
@@ -527,9 +553,13 @@ TEST_F(KlassenuebersichtTest, ThePdfReportHasAClassPageAndOnePagePerChild)
     EXPECT_GT(count(classPage, [](QColor c) { return c.lightness() < 80; }), 2000) << "the table's text";
     EXPECT_GT(count(classPage, [](QColor c) { return c.red() > 120 && c.green() < 80 && c.blue() < 80; }), 50)
         << "hints in red";
-    // Anna's chart: her two modes' lines in their colours.
+    // Anna's chart: her two modes' lines in their colours, blue for "Griechische Buchstaben", brown
+    // for "Winkel schätzen".
     EXPECT_GT(count(annaPage, [](QColor c) { return c.blue() > 150 && c.red() < 80 && c.green() < 140; }), 50);
-    EXPECT_GT(count(annaPage, [](QColor c) { return c.red() > 180 && c.green() < 100 && c.blue() < 80; }), 50);
+    EXPECT_GT(count(annaPage, [](QColor c) {
+                  return std::abs(c.red() - 120) < 25 && std::abs(c.green() - 80) < 25 && std::abs(c.blue() - 40) < 25;
+              }),
+              50);
 }
 
 TEST_F(KlassenuebersichtTest, ShotAt1024x768)
@@ -561,4 +591,336 @@ TEST(KlassenuebersichtMenu, OfferedOnlyWithAClassFolder)
         w.Klassenuebersicht->trigger();
         EXPECT_EQ(shown, 1);
     }
+}
+
+// --- what a teacher found trying the overview -----------------------------------------------------------
+
+namespace {
+
+// A class of 24 as the teacher had it: level, falling and weak children, long hints.
+ClassReport ClassOf24()
+{
+    ClassReport report;
+    report.className = "Klasse 5a";
+    report.period = Period::Last30Days;
+    report.now = kClassNow;
+    for (int i = 0; i < 24; ++i) {
+        ClassRow row;
+        row.name = i == 3 ? "Anna-Lena M\xFCller-L\xFC" "denscheid" : "Kind " + std::to_string(i + 1);
+        row.folder = "/k/" + row.name + "/";
+        row.series = 12;
+        row.lastDate = QDate(2026, 12, 6);
+        row.latestPercent = 45;
+        row.trend = i % 3 == 0 ? Trend::Level : i % 3 == 1 ? Trend::Down : Trend::None;
+        row.meanCentiSeconds = 612;
+        row.recentPercent = 45;
+        row.grade = "5+";
+        row.hints = HintLow | (row.trend == Trend::Down ? HintFalling : 0u) | (i % 4 == 0 ? HintDamaged : 0u);
+        row.damaged = 3;
+        report.rows.push_back(row);
+        report.logs.push_back(nullptr);
+    }
+    return report;
+}
+
+} // namespace
+
+TEST(ClassReportPage, WordsAreNeverBrokenAndTheLegendStaysWithTheTable)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const ClassReport report = ClassOf24();
+    const QByteArray pdf = ClassReportPdf(report);
+    int legendPage = 0;
+    for (int page = 1; page <= PdfPages(pdf) && !legendPage; ++page)
+        if (ClassPageText(pdf, page).find("Zu den Spalten und Hinweisen") != std::string::npos)
+            legendPage = page;
+    ASSERT_GT(legendPage, 0);
+    const std::string withLegend = ClassPageText(pdf, legendPage);
+    EXPECT_NE(withLegend.find("Kind 24"), std::string::npos) << "the legend alone on its page:\n" << withLegend;
+    for (int page = 1; page <= legendPage; ++page) {
+        const std::string text = ClassPageText(pdf, page);
+        SCOPED_TRACE(text);
+        // A broken word leaves its end on a line of its own; a number keeps its unit, a mark its word.
+        for (const QString& line : QString::fromStdString(text).split('\n')) {
+            const QString part = line.trimmed();
+            EXPECT_FALSE(part == "%" || part == "s" || part == "d" || part == "eibend" || part == "gleichbleibend"
+                         || part.endsWith("gleichbleiben") || part.endsWith(QChar(0x2192)))
+                << line.toStdString();
+        }
+    }
+    const std::string first = ClassPageText(pdf, 1);
+    EXPECT_NE(first.find("gleichbleibend"), std::string::npos);
+    EXPECT_NE(first.find("kein Trend"), std::string::npos);
+    EXPECT_NE(first.find("Anna-Lena"), std::string::npos);
+
+    // The class page as a picture, to look at.
+    QTemporaryDir dir;
+    QFile f(dir.filePath("bericht.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(pdf);
+    f.close();
+    QProcess render;
+    render.start("pdftoppm", {"-r", "90", "-png", "-f", "1", "-l", QString::number(legendPage), f.fileName(), dir.filePath("seite")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QStringList pages = QDir(dir.path()).entryList({"seite*.png"}, QDir::Files, QDir::Name);
+    for (int i = 0; i < pages.size(); ++i)
+        ASSERT_TRUE(QImage(dir.filePath(pages[i])).save(ShotPath(QString("klassenbericht_24_kinder_seite%1").arg(i + 1))));
+    EXPECT_NE(first.find("L\xC3\xBC" "denscheid"), std::string::npos);
+}
+
+TEST_F(KlassenuebersichtTest, ChildrenWithoutSeriesGetOneLineInsteadOfAPage)
+{
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    w->ModeChoice->setCurrentIndex(2);     // Winkel schätzen
+    w->PeriodChoice->setCurrentIndex(2);   // the last 7 days: Anna, Ben and David practised it
+    QTemporaryDir out;
+    answer = out.filePath("bericht.pdf");
+    ASSERT_TRUE(w->SavePdf());
+    QFile f(answer);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    EXPECT_EQ(PdfPages(pdf), 4) << "the class page and three children";
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    std::string text = ClassPageText(pdf, 1);
+    // The line may wrap; what it says is read as one.
+    for (char& c : text)
+        if (c == '\n')
+            c = ' ';
+    const std::string simple = QString::fromStdString(text).simplified().toStdString();
+    EXPECT_NE(simple.find("Ohne eigene Seite, da ohne \xC3\x9C" "bungsreihen in dieser Auswahl: Clara (noch nicht ge\xC3\xBC" "bt), "
+                          "Emil (noch nicht ge\xC3\xBC" "bt), Frieda (nicht lesbar)."),
+              std::string::npos)
+        << simple;
+}
+
+TEST_F(KlassenuebersichtTest, TheSelectionFollowsTheChildWhenSorted)
+{
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(WaitRead(*w));
+    w->Table->setCurrentIndex(w->Table->model()->index(RowOf(*w, "Ben"), 0));
+    for (int column : {int(Column::Grade), int(Column::Seconds), int(Column::Hint), int(Column::Name)})
+        for (bool descending : {false, true}) {
+            w->SortChoice->setCurrentIndex(column);
+            w->Descending->setChecked(descending);
+            ASSERT_TRUE(w->CurrentRow());
+            EXPECT_EQ(w->CurrentRow()->name, "Ben") << ColumnTitle(qd::Column(column)) << (descending ? " absteigend" : "");
+            const QModelIndexList selected = w->Table->selectionModel()->selectedRows();
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected[0].row(), RowOf(*w, "Ben"));
+        }
+    w->SortChoice->setCurrentIndex(int(Column::Grade));
+    w->Descending->setChecked(true);
+    QTest::keyClick(w->Table, Qt::Key_Return);
+    EXPECT_EQ(opened, (Names{"Ben"}));
+    // Shot of the window after a re-sort, the focus on Ben.
+    ASSERT_TRUE(w->grab().save(ShotPath("klassenuebersicht_nach_sortieren")));
+}
+
+TEST_F(KlassenuebersichtTest, EveryHeaderIsReadableBesideItsSortArrow)
+{
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(WaitRead(*w));
+    const QHeaderView* header = w->Table->horizontalHeader();
+    for (int c = 0; c < int(Column::Count); ++c) {
+        SCOPED_TRACE(ColumnTitle(qd::Column(c)));
+        w->SortChoice->setCurrentIndex(c);   // the arrow stands in this column now
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c));
+    }
+}
+
+TEST_F(KlassenuebersichtTest, AChildWithoutALogYetHasARow)
+{
+    QDir().mkpath(QString::fromStdString(fixture.folder + "Greta"));
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    EXPECT_EQ(Column(*w, 0), (Names{"Anna", "Ben", "Clara", "David", "Emil", "Frieda", "Greta"}));
+    EXPECT_EQ(Column(*w, 7)[6], "noch nicht ge\xFC" "bt");
+    EXPECT_EQ(ToAnsi(w->Status->text()), "7 Kinder");
+    EXPECT_TRUE(w->Rows()[6].readable);
+}
+
+TEST_F(KlassenuebersichtTest, RefreshReadsAgainAndKeepsChoicesOrderAndChild)
+{
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    ASSERT_TRUE(WaitRead(*w));
+    w->ModeChoice->setCurrentIndex(2);   // Winkel schätzen
+    w->PeriodChoice->setCurrentIndex(1);
+    w->SortChoice->setCurrentIndex(int(Column::Series));
+    w->Descending->setChecked(true);
+    w->Table->setCurrentIndex(w->Table->model()->index(RowOf(*w, "David"), 0));
+    const int davidSeries = w->CurrentRow()->series;
+
+    // Ben (10 series, Anna has 12) practises three times while the window is open.
+    const std::string log = fixture.Child("Ben") + "qd.log";
+    ::chmod(log.c_str(), 0644);
+    QFile f(QString::fromStdString(log));
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    for (int hour : {9, 10, 11})
+        f.write(QByteArray::fromStdString(ScrambleLogText(ClassRecord(QDate(2026, 12, 7), hour, 90, 3, kEstimate)) + "\r\n"));
+    f.close();
+    QTest::keyClick(w->Table, Qt::Key_F5);
+    EXPECT_TRUE(w->Reading()) << "F5 reads again";
+    ASSERT_TRUE(WaitRead(*w));
+    ASSERT_TRUE(w->CurrentRow());
+    EXPECT_EQ(w->CurrentRow()->name, "David");
+    EXPECT_EQ(w->CurrentRow()->series, davidSeries);
+    EXPECT_EQ(w->Rows()[0].name, "Ben");
+    EXPECT_EQ(w->Rows()[0].series, 13);
+    EXPECT_EQ(w->ModeChoice->currentText(), FromAnsi(kEstimate));
+    EXPECT_EQ(w->PeriodChoice->currentIndex(), 1);
+    EXPECT_EQ(w->SortChoice->currentIndex(), int(Column::Series));
+    EXPECT_TRUE(w->Descending->isChecked());
+
+    // The next showing has the same choices and size.
+    w->resize(700, 450);
+    const QSize size = w->size();
+    w->reject();
+    w.reset();
+    auto again = Open();
+    ASSERT_TRUE(WaitRead(*again));
+    EXPECT_EQ(again->ModeChoice->currentText(), FromAnsi(kEstimate));
+    EXPECT_EQ(again->PeriodChoice->currentIndex(), 1);
+    EXPECT_EQ(again->SortChoice->currentIndex(), int(Column::Series));
+    EXPECT_TRUE(again->Descending->isChecked());
+    EXPECT_EQ(again->size(), size);
+    EXPECT_EQ(Column(*again, 0).front(), "Ben");
+    // Back to the first choices for the other tests.
+    again->ModeChoice->setCurrentIndex(0);
+    again->PeriodChoice->setCurrentIndex(0);
+    again->SortChoice->setCurrentIndex(0);
+    again->Descending->setChecked(false);
+    again->resize(920, 600);
+    again->reject();
+}
+
+TEST_F(KlassenuebersichtTest, AModeHasOneColourInTheWindowThePdfAndTheWorkbook)
+{
+    // The progress window of a child who practised only "Winkel schätzen" ...
+    TVerlauf verlauf;
+    verlauf.ShowLogFile(fixture.Child("Ben"), "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !verlauf.Reading(); }, 10000));
+    verlauf.PeriodChoice->setCurrentIndex(0);
+    const auto lines = verlauf.PercentView->chart()->series();
+    ASSERT_EQ(lines.size(), 1);
+    const QColor onScreen = static_cast<QLineSeries*>(lines[0])->pen().color();
+
+    // ... and the class's workbook, where Anna also practised "Griechische Buchstaben".
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    QTemporaryDir out;
+    answer = out.filePath("klasse.xlsx");
+    ASSERT_TRUE(w->SaveTable());
+    const QJsonArray sheets = ReadBack(answer)["sheets"].toArray();
+    ASSERT_GE(sheets.size(), 2);
+    const QJsonArray annaLines = sheets[1].toObject()["charts"].toArray()[0].toObject()["series"].toArray();
+    ASSERT_EQ(annaLines.size(), 2);
+    EXPECT_EQ(annaLines[1].toObject()["colour"].toString().toUpper(), onScreen.name().mid(1).toUpper())
+        << "Winkel schätzen";
+    EXPECT_NE(annaLines[0].toObject()["colour"].toString(), annaLines[1].toObject()["colour"].toString());
+
+    // The PDF's chart draws the same colour.
+    QImage picture(600, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter p(&picture);
+        const auto ben = ReadChild(fixture.folder, "Ben");
+        PaintProgressChart(p, QRectF(0, 0, 600, 300), ben.entries, {kGreek, kEstimate}, kClassNow);
+    }
+    int same = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            same += QColor(picture.pixel(x, y)) == onScreen;
+    EXPECT_GT(same, 30);
+}
+
+TEST_F(KlassenuebersichtTest, EveryExportNamesModePeriodAndDayAndTheDialogStartsWhereTheLastSaveWent)
+{
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    w->ModeChoice->setCurrentIndex(2);
+    w->PeriodChoice->setCurrentIndex(1);
+    QTemporaryDir out;
+    QDir().mkpath(out.filePath("Berichte"));
+    answer = out.filePath("Berichte/klasse.xlsx");
+    ASSERT_TRUE(w->SaveTable());
+    const QString expected = FromAnsi("Klassen\xFC" "bersicht Klasse 5a \x96 Winkel sch\xE4tzen \x96 Letzte 30 Tage \x96 2026-12-07");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(QFileInfo(asked[0].suggestedPath).fileName(), expected + ".xlsx");
+    const QJsonObject book = ReadBack(answer);
+    EXPECT_EQ(book["properties"].toObject()["title"].toString(), expected);
+    EXPECT_EQ(book["properties"].toObject()["subject"].toString(),
+              FromAnsi("\xDC" "bung: Winkel sch\xE4tzen \xB7 Zeitraum: Letzte 30 Tage \xB7 Stand: 07.12.2026"));
+    EXPECT_TRUE(book["sheets"].toArray()[0].toObject()["print"].toObject()["header"].toString().contains(expected));
+
+    answer = "";
+    EXPECT_FALSE(w->SavePdf());
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].suggestedPath, QDir(out.filePath("Berichte")).filePath(expected + ".pdf"))
+        << "the dialog starts in the folder last used";
+}
+
+TEST_F(KlassenuebersichtTest, TheWorkbookPrintsLandscapeFittedToTheWidthWithItsHeaderRepeated)
+{
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    QTemporaryDir out;
+    answer = out.filePath("klasse.xlsx");
+    ASSERT_TRUE(w->SaveTable());
+    const QJsonArray sheets = ReadBack(answer)["sheets"].toArray();
+    ASSERT_EQ(sheets.size(), 6);
+    for (const QJsonValue& s : sheets) {
+        const QJsonObject sheet = s.toObject();
+        SCOPED_TRACE(sheet["name"].toString().toStdString());
+        const QJsonObject print = sheet["print"].toObject();
+        EXPECT_EQ(print["orientation"].toString(), "landscape");
+        EXPECT_EQ(print["paper"].toInt(), 9) << "A4";
+        EXPECT_TRUE(print["fitToPage"].toBool());
+        EXPECT_EQ(print["fitToWidth"].toInt(), 1);
+        EXPECT_EQ(print["fitToHeight"].toInt(), 0) << "as many pages down as it takes";
+        EXPECT_EQ(print["titleRows"].toString(), "$1:$1");
+        // The print area takes in the chart, which stands right of the table.
+        const QString area = print["area"].toString();
+        for (const QJsonValue& chart : sheet["charts"].toArray()) {
+            const QString lastColumn = area.section(':', 1).section('$', 1, 1);
+            int column = 0;
+            for (QChar c : lastColumn)
+                column = column * 26 + (c.unicode() - 'A' + 1);
+            EXPECT_GE(column - 1, chart.toObject()["column"].toInt() + 8) << area.toStdString();
+        }
+        EXPECT_GE(sheet["widths"].toObject()["A"].toDouble(), 10) << "the names";
+    }
+}
+
+TEST_F(KlassenuebersichtTest, NoTrendAndLevelAreToldApartAndSaidAlikeEverywhere)
+{
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    const QAbstractItemModel* m = w->Table->model();
+    const auto trend = [&](const std::string& name) { return m->data(m->index(RowOf(*w, name), int(Column::Trend))).toString(); };
+    EXPECT_EQ(trend("Anna"), QString(QChar(0x2191)) + QChar(0xA0) + "steigt");
+    EXPECT_EQ(trend("Ben"), QString(QChar(0x2193)) + QChar(0xA0) + FromAnsi("f\xE4llt"));
+    EXPECT_EQ(trend("David"), "kein Trend");
+    EXPECT_EQ(trend("Frieda"), "") << "nothing read, nothing said";
+    EXPECT_EQ(TrendShown(Trend::Level), QString(QChar(0x2192)) + QChar(0xA0) + "gleichbleibend");
+
+    // The table for spreadsheets and the workbook say the same words.
+    const std::string table = OverviewTable(w->Rows());
+    EXPECT_NE(table.find("David;4;06.12.2026;80;kein Trend;"), std::string::npos) << table;
+    QTemporaryDir out;
+    answer = out.filePath("klasse.xlsx");
+    ASSERT_TRUE(w->SaveTable());
+    const QJsonArray rows = ReadBack(answer)["sheets"].toArray()[0].toObject()["rows"].toArray();
+    EXPECT_EQ(rows[RowOf(*w, "David") + 1].toArray()[4].toObject()["value"].toString(), "kein Trend");
+    EXPECT_TRUE(rows[RowOf(*w, "Frieda") + 1].toArray()[4].toObject()["value"].isNull());
+
+    // Sorting by hint puts the children who need help first.
+    w->SortChoice->setCurrentIndex(int(Column::Hint));
+    EXPECT_EQ(Column(*w, 0), (Names{"Emil", "Ben", "Frieda", "Clara", "David", "Anna"}));
 }

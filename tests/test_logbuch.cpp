@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QFile>
+#include <QTest>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -366,6 +367,7 @@ TEST(LogViewerBadInput, ControlAndZeroBytesDoNotBreakTheTable)
     WriteLog(dir, log);
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Reading(); }, 10000));
     EXPECT_EQ(viewer.ShownLines().size(), shown.size());
 
     // Each control byte is shown as "?", wherever it stands in the line (the window sorts under the
@@ -386,6 +388,7 @@ TEST(LogViewerBadInput, OldPlainLogComesOutGarbled)
     WriteLog(dir, plain, /*scrambled=*/false);
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Reading(); }, 10000));
     const auto shown = viewer.ShownLines();
     ASSERT_FALSE(shown.empty());
     for (const std::string& line : shown)
@@ -412,6 +415,7 @@ TEST(LogViewerBadInput, HundredThousandRecordsShowInOrderAndWithoutQuadraticGrow
 
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(large), "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Reading(); }, 10000));
     const auto shown = viewer.ShownLines();
     ASSERT_EQ(shown.size(), 100000u + 6u);
     std::string lastKey;
@@ -429,6 +433,7 @@ TEST(LogViewerBadInput, HundredThousandRecordsShowInOrderAndWithoutQuadraticGrow
     const double growth = test::GrowthOf([&](int scale) {
         TLogbuch again;
         again.ShowLogFile(FolderOf(scale == 1 ? small : large), "qd.log");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !again.Reading(); }, 10000));
         EXPECT_EQ(again.ShownLines().size(), size_t(12'500 * scale + 6));
     }, 2);
     EXPECT_LT(growth, test::kLinearGrowthLimit) << "8 times the records took " << growth << " times as long";
@@ -475,6 +480,7 @@ TEST(LogViewerWindow, ShowLogFileReplacesTheContentsAndNamesTheFile)
     WriteLog(dir, log);
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Reading(); }, 10000));
     EXPECT_EQ(viewer.windowTitle(), "qd.log");
     EXPECT_EQ(viewer.ShownLines(), TableOf(log));
     const QAbstractItemModel* rows = viewer.Memo1->model();
@@ -483,11 +489,13 @@ TEST(LogViewerWindow, ShowLogFileReplacesTheContentsAndNamesTheFile)
 
     WriteLog(dir, {log[1]});
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Reading(); }, 10000));
     EXPECT_EQ(viewer.ShownLines(), TableOf({log[1]}));
 
     std::vector<std::string> messages;
     SetMessageHandler([&](const MessageBoxRequest& r) { messages.push_back(ToAnsi(r.text)); });
     viewer.ShowLogFile(FolderOf(dir), "anderes.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Reading(); }, 10000));
     SetMessageHandler({});
     EXPECT_EQ(messages, std::vector<std::string>{"Keine Protokolldatei vorhanden!"});
     EXPECT_EQ(viewer.windowTitle(), "anderes.log");
@@ -500,6 +508,7 @@ TEST(LogViewerWindow, KeysInTheTextAreaAndTheButton)
     WriteLog(dir, {Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch)});
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Reading(); }, 10000));
     const std::vector<std::string> before = viewer.ShownLines();
 
     viewer.show();
@@ -540,6 +549,7 @@ TEST(LogViewerWindow, TheWidestLineCanBeScrolledIntoViewAlsoByTheArrowKeys)
     WriteLog(dir, {Rec(1, 1, 2026, 8, 0, 3, 1, kGriechisch), Rec(2, 1, 2026, 8, 0, 3, 1, longTitle)});
     TLogbuch viewer;
     viewer.ShowLogFile(FolderOf(dir), "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer.Reading(); }, 10000));
     viewer.show();
     QApplication::processEvents();
     QScrollBar* bar = viewer.Memo1->horizontalScrollBar();

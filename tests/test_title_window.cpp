@@ -262,6 +262,8 @@ TEST(ProgramWindows, TheExerciseWindowAndTheLogViewerAreMadeWhenFirstAskedForThe
     for (int i = 0; i < 2; ++i) {
         closeWhenUp();
         windows.TitelBild.Protokoll->trigger();
+        // The log is read off the window's thread; what the reading came to follows.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rec.boxes.size() == size_t(i + 1); }, 10000));
     }
     ASSERT_NE(windows.Logbuch(), nullptr);
     EXPECT_EQ(opened, (std::vector<QWidget*>{windows.Logbuch(), windows.Logbuch()})) << "one viewer, reused";

@@ -103,6 +103,7 @@ TEST_F(VerlaufTest, ShowsTheFixtureLogByModeAndFollowsTheChoices)
     ASSERT_TRUE(test::WriteProgressFixture(folder));
     TVerlauf w;
     w.ShowLogFile(folder, "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reading(); }, 10000));
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(w.windowTitle(), "Verlauf");
     EXPECT_EQ(Items(w.ModeChoice), QStringList({QString::fromUtf8("Alle Übungen"), "Griechische Buchstaben",
@@ -141,6 +142,7 @@ TEST_F(VerlaufTest, NoLogOrAnEmptyOneShowsTheEmptyChartWithoutAMessage)
             QFile(QString::fromStdString(folder + "qd.log")).open(QIODevice::WriteOnly);
         TVerlauf w;
         w.ShowLogFile(folder, "qd.log");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reading(); }, 10000));
         EXPECT_TRUE(boxes.empty()) << "no \"Keine Protokolldatei vorhanden!\" here";
         EXPECT_TRUE(w.EmptyNote->isVisibleTo(&w));
         EXPECT_EQ(w.EmptyNote->text(), QString::fromUtf8("Noch keine Übungsreihen im Protokoll."));
@@ -170,6 +172,7 @@ TEST_F(VerlaufTest, SavesTheTableAndThePictureThroughTheFileDialog)
     ASSERT_TRUE(test::WriteProgressFixture(folder));
     TVerlauf w;
     w.ShowLogFile(folder, "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reading(); }, 10000));
     w.ModeChoice->setCurrentIndex(2);
     const std::string table = ProgressTable(w.Selected());
     const QString csv = "CSV-Tabellen (*.csv)";
@@ -220,6 +223,7 @@ TEST_F(VerlaufTest, NoFileIsReplacedWithoutAQuestion)
     ASSERT_TRUE(test::WriteProgressFixture(folder));
     TVerlauf w;
     w.ShowLogFile(folder, "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reading(); }, 10000));
     const QString csv = "CSV-Tabellen (*.csv)";
     enum What { Workbook, Csv, Picture };
     const struct {
@@ -273,6 +277,7 @@ TEST_F(VerlaufTest, SavingOverAFileThatCannotBeReplacedSaysSoAndLeavesIt)
     const QByteArray logBefore = Bytes(log);
     TVerlauf w;
     w.ShowLogFile(folder, "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reading(); }, 10000));
     // A write-protected file of each kind, as a teacher may keep a handed-in result.
     const struct { const char* name; bool picture; } cases[] = {{"alt.xlsx", false}, {"alt.csv", false}, {"alt.png", true}};
     for (const auto& c : cases) {
@@ -486,6 +491,7 @@ TEST_F(VerlaufTest, ThePictureIsHeadedByWhoseLogWhichExercisesAndWhichDays)
     ASSERT_TRUE(test::WriteProgressFixture(anna));
     TVerlauf w;
     w.ShowLogFile(anna, "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reading(); }, 10000));
     w.ModeChoice->setCurrentIndex(2);
     const QImage picture = w.ChartPicture();
     const QImage charts = w.ChartArea->grab().toImage();
@@ -545,6 +551,7 @@ TEST_F(VerlaufTest, RendersIntoShotsAtBothScreenSizes)
         SetScreenSize(screen);
         TVerlauf w;
         w.ShowLogFile(folder, "qd.log");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reading(); }, 10000));
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         // A window frame and a panel still fit around it.
@@ -560,7 +567,7 @@ TEST_F(VerlaufTest, RendersIntoShotsAtBothScreenSizes)
         ASSERT_TRUE(shot.save(ShotPath(QString("verlauf_%1x%2").arg(screen.width()).arg(screen.height()))));
         const QImage charts = w.ChartPicture();
         EXPECT_GT(CountColour(charts, qRgb(0, 90, 200)), 200) << "the first mode's line";
-        EXPECT_GT(CountColour(charts, qRgb(220, 50, 30)), 200) << "the second mode's line";
+        EXPECT_GT(CountColour(charts, qRgb(120, 80, 40)), 200) << "the line of \"Winkel sch\xE4tzen\"";
         w.close();
     }
     SetScreenSize({});
@@ -568,6 +575,7 @@ TEST_F(VerlaufTest, RendersIntoShotsAtBothScreenSizes)
     QTemporaryDir empty;
     TVerlauf w;
     w.ShowLogFile(QFile::encodeName(empty.path()).toStdString() + "/", "qd.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Reading(); }, 10000));
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     ASSERT_TRUE(w.grab().toImage().save(ShotPath("verlauf_empty")));

@@ -1,9 +1,10 @@
 #!/bin/bash
-# Opens the progress window's CSV table and Excel workbook in LibreOffice Calc, headless, as a teacher's
-# double-click would: the CSV with LibreOffice's stock import settings (separators Tab, comma and
-# semicolon, UTF-8, German, no extended number recognition), the workbook as it is. Checks that every
-# number comes in as a number in its own cell, dates as dates, times as times, and that no header
-# became a truth value; then prints the first rows as a German LibreOffice shows them.
+# Opens the CSV tables and Excel workbooks of the progress window and of the class overview in
+# LibreOffice Calc, headless, as a teacher's double-click would: the CSV with LibreOffice's stock
+# import settings (separators Tab, comma and semicolon, UTF-8, German, no extended number
+# recognition), the workbook as it is. Checks that every number comes in as a number in its own cell,
+# dates as dates, times as times, every grade as the text shown ("3+", "5-", never 3 or -5), and that no
+# header became a truth value; then prints the first rows as a German LibreOffice shows them.
 #
 #   tools/lo-import-check.sh [BUILD_FOLDER]     (default build/; builds make_sample_exports there)
 #
@@ -34,12 +35,14 @@ lo() {   # a private profile, German as a teacher's desktop; LibreOffice ends by
   LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 timeout 300 "$soffice" -env:UserInstallation="file://$work/profile" \
     --headless --norestore "$@" >>"$work/lo.log" 2>&1
 }
-lo --infilter="$stock_csv" --convert-to xlsx --outdir "$work/csv" "$work/Verlauf.csv"
-lo --infilter="$stock_csv" --convert-to "$shown_txt" --outdir "$work/csv-shown" "$work/Verlauf.csv"
-lo --convert-to xlsx --outdir "$work/xlsx" "$work/Verlauf.xlsx"
-lo --convert-to "$shown_txt" --outdir "$work/xlsx-shown" "$work/Verlauf.xlsx"
-for f in csv/Verlauf.xlsx csv-shown/Verlauf.txt xlsx/Verlauf.xlsx xlsx-shown/Verlauf.txt; do
-  [[ -s $work/$f ]] || { echo "FAIL: LibreOffice made no $f"; cat "$work/lo.log"; exit 1; }
+for name in Verlauf Klassenuebersicht; do
+  lo --infilter="$stock_csv" --convert-to xlsx --outdir "$work/csv" "$work/$name.csv"
+  lo --infilter="$stock_csv" --convert-to "$shown_txt" --outdir "$work/csv-shown" "$work/$name.csv"
+  lo --convert-to xlsx --outdir "$work/xlsx" "$work/$name.xlsx"
+  lo --convert-to "$shown_txt" --outdir "$work/xlsx-shown" "$work/$name.xlsx"
+  for f in csv/$name.xlsx csv-shown/$name.txt xlsx/$name.xlsx xlsx-shown/$name.txt; do
+    [[ -s $work/$f ]] || { echo "FAIL: LibreOffice made no $f"; cat "$work/lo.log"; exit 1; }
+  done
 done
 
 "$python" - "$work" <<'EOF'
@@ -51,7 +54,13 @@ failures = []
 
 
 def typed(text):
-    """A CSV field as a spreadsheet should take it: whole number, decimal, date, time or text."""
+    """A CSV field as a spreadsheet should take it: whole number, decimal, date, time or text; ="3+"
+    is the text 3+."""
+    m = re.fullmatch(r'="([^"]*)"', text)
+    if m:
+        return m[1]
+    if text == "":
+        return None
     if re.fullmatch(r"\d+", text):
         return int(text)
     if re.fullmatch(r"\d+,\d+", text):
@@ -66,6 +75,8 @@ def typed(text):
 
 
 def same(got, want):
+    if want is None:
+        return got is None
     if isinstance(want, (int, float)):
         return isinstance(got, (int, float)) and not isinstance(got, bool) and abs(got - want) < 1e-9
     if isinstance(want, datetime.time):
@@ -80,9 +91,11 @@ def compare(what, rows, expected):
     if len(rows) != len(expected):
         failures.append("%s: %d rows, expected %d" % (what, len(rows), len(expected)))
     for i, (row, want) in enumerate(zip(rows, expected)):
-        row = list(row)
+        row, want = list(row), list(want)
         while row and row[-1] is None:
             row.pop()
+        while want and want[-1] is None:
+            want.pop()
         if len(row) != len(want):
             failures.append("%s row %d: %d cells, expected %d: %r" % (what, i + 1, len(row), len(want), row))
             continue
@@ -96,40 +109,55 @@ def compare(what, rows, expected):
     return cells
 
 
-with open(work + "/Verlauf.csv", encoding="utf-8-sig", newline="") as f:
-    fields = list(csv.reader(f, delimiter=";"))
-expected = [fields[0]] + [[typed(x) for x in row] for row in fields[1:]]
-imported = list(openpyxl.load_workbook(work + "/csv/Verlauf.xlsx").worksheets[0].iter_rows(values_only=True))
-n = compare("CSV", imported, expected)
-print("CSV, stock import: %d rows, %d cells compared" % (len(imported), n))
+for name, chart_sheet in (("Verlauf", 1), ("Klassenuebersicht", 1)):
+    with open("%s/%s.csv" % (work, name), encoding="utf-8-sig", newline="") as f:
+        fields = list(csv.reader(f, delimiter=";"))
+    expected = [fields[0]] + [[typed(x) for x in row] for row in fields[1:]]
+    # The values a formula such as ="3+" gives, as LibreOffice stored them.
+    imported = list(openpyxl.load_workbook("%s/csv/%s.xlsx" % (work, name), data_only=True)
+                    .worksheets[0].iter_rows(values_only=True))
+    n = compare(name + ".csv", imported, expected)
+    print("%s.csv, stock import: %d rows, %d cells compared" % (name, len(imported), n))
+    if "Note" in fields[0]:
+        column = fields[0].index("Note")
+        grades = [row[column] for row in imported[1:] if column < len(row) and row[column] is not None]
+        bad = [g for g in grades if not isinstance(g, str)]
+        if bad or not grades:
+            failures.append("%s.csv: grades not kept as text: %r" % (name, grades))
+        else:
+            print("%s.csv: grades as text: %s" % (name, " ".join(grades)))
 
-original = openpyxl.load_workbook(work + "/Verlauf.xlsx")
-reopened = openpyxl.load_workbook(work + "/xlsx/Verlauf.xlsx")
-for sheet in original.sheetnames:
-    want = list(original[sheet].iter_rows(values_only=True))
-    if sheet not in reopened.sheetnames:
-        failures.append("workbook: sheet %s lost" % sheet)
-        continue
-    got = list(reopened[sheet].iter_rows(values_only=True))
-    n = compare("workbook sheet " + sheet, got, [list(r) for r in want])
-    print("workbook, sheet %s: %d rows, %d cells compared" % (sheet, len(got), n))
-charts = len(reopened[original.sheetnames[1]]._charts)
-print("workbook, charts on the overview after LibreOffice saved it again: %d" % charts)
-if charts != 1:
-    failures.append("workbook: %d charts on the overview" % charts)
+    original = openpyxl.load_workbook("%s/%s.xlsx" % (work, name))
+    reopened = openpyxl.load_workbook("%s/xlsx/%s.xlsx" % (work, name))
+    for sheet in original.sheetnames:
+        want = list(original[sheet].iter_rows(values_only=True))
+        if sheet not in reopened.sheetnames:
+            failures.append("%s.xlsx: sheet %s lost" % (name, sheet))
+            continue
+        got = list(reopened[sheet].iter_rows(values_only=True))
+        n = compare("%s.xlsx sheet %s" % (name, sheet), got, [list(r) for r in want])
+        print("%s.xlsx, sheet %s: %d rows, %d cells compared" % (name, sheet, len(got), n))
+    charts = len(reopened[original.sheetnames[chart_sheet]]._charts)
+    print("%s.xlsx, charts on sheet %s after LibreOffice saved it again: %d"
+          % (name, original.sheetnames[chart_sheet], charts))
+    if charts != 1:
+        failures.append("%s.xlsx: %d charts on sheet %s" % (name, charts, original.sheetnames[chart_sheet]))
+    for ws in reopened.worksheets:
+        if ws.page_setup.orientation != "landscape":
+            failures.append("%s.xlsx sheet %s: prints %s" % (name, ws.title, ws.page_setup.orientation))
 
-for name in ("csv-shown", "xlsx-shown"):
-    print("--- %s: the header and the last rows as a German LibreOffice shows them"
-          % ("CSV" if name == "csv-shown" else "workbook"))
-    with open("%s/%s/Verlauf.txt" % (work, name), encoding="utf-8") as f:
-        lines = f.read().splitlines()
-    for line in lines[:1] + lines[-3:]:
-        print("   " + line)
+    for kind in ("csv-shown", "xlsx-shown"):
+        print("--- %s %s: the header and the last rows as a German LibreOffice shows them"
+              % (name, "CSV" if kind == "csv-shown" else "workbook"))
+        with open("%s/%s/%s.txt" % (work, kind, name), encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        for line in lines[:1] + lines[-3:]:
+            print("   " + line)
 
 for f in failures[:40]:
     print("FAIL: " + f)
 if failures:
     print("%d failures" % len(failures))
     sys.exit(1)
-print("PASS: every number a number in its own cell, dates and times as such, no header a truth value")
+print("PASS: every number a number in its own cell, dates and times as such, grades as text, no header a truth value")
 EOF

@@ -1,10 +1,16 @@
 // Writes the progress window's two tables, Verlauf.csv and Verlauf.xlsx, for a sample log of the seven
-// modes (umlauts, thinking times such as 2,675 and 19,8 s, percentages 0 and 100), with the very
-// functions the window saves them with. For tools/lo-import-check.sh; run by hand.
+// modes (umlauts, thinking times such as 2,675 and 19,8 s, percentages 0 and 100), and the class
+// overview's, Klassenuebersicht.csv and Klassenuebersicht.xlsx, for a class of children rising,
+// falling, weak and idle (umlauts and a space in names, grades such as 3+, 5- and 6, a log that cannot
+// be read), with the very functions the windows save them with. For tools/lo-import-check.sh; run by
+// hand.
 //
 //   make_sample_exports FOLDER [N]     (FOLDER must exist; N sample series and three more, default 140)
 
 #include "exercise/SeriesRecord.h"
+#include "teacher/ClassOverview.h"
+#include "teacher/ClassReport.h"
+#include "teacher/ClassWorkbook.h"
 #include "teacher/Progress.h"
 #include "teacher/Workbook.h"
 #include "tools/SampleLog.h"
@@ -41,5 +47,49 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("%zu series\n", entries.size());
+
+    // The class: each child's percentages, one series a day up to the day before.
+    const struct { const char* name; std::vector<int> percents; } children[] = {
+        {"Anna", {50, 55, 60, 65, 70, 70, 75, 80, 85, 90, 95, 100}},
+        {"Ben Ole", {90, 90, 85, 90, 90, 65, 60, 60, 55, 60}},
+        {"J\xFCrgen", {80, 80, 81, 79, 80, 80, 81, 80, 79, 80}},
+        {"Mira", {30, 35, 32, 38, 34}},
+        {"\xD6zlem", {86, 85, 84}},
+        {"Paul", {20}},
+        {"Zoe", {}},
+    };
+    qd::ClassReport report;
+    report.className = "Klasse 5a";
+    report.now = day;
+    std::vector<qd::ChildLogPtr> logs;
+    for (const auto& child : children) {
+        qd::ChildLog log{child.name, std::string("/klasse/") + child.name + "/", true, 0, {}};
+        std::vector<std::string> records;
+        for (size_t i = 0; i < child.percents.size(); ++i)
+            records.push_back(qd::SeriesRecord(day.addDays(-int(child.percents.size() - i)), child.percents[i] / 5,
+                                               20 - child.percents[i] / 5, 3.5 + i, "Winkel sch\xE4tzen", ','));
+        log.entries = qd::ReadProgress(records).entries;
+        logs.push_back(std::make_shared<const qd::ChildLog>(log));
+    }
+    logs.push_back(std::make_shared<const qd::ChildLog>(qd::ChildLog{"Xaver", "/klasse/Xaver/", false, 0, {}}));
+    report.titles = qd::ClassModeTitles(logs);
+    for (const qd::ChildLogPtr& log : logs) {
+        report.rows.push_back(qd::MakeRow(*log, report.modeTitle, report.period, report.now));
+        report.logs.push_back(log);
+    }
+    const std::string overview = qd::OverviewTable(report.rows);
+    QFile classTable(folder.filePath("Klassenuebersicht.csv"));
+    if (!classTable.open(QIODevice::WriteOnly)
+        || classTable.write(overview.data(), qint64(overview.size())) != qint64(overview.size())) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(classTable.fileName()));
+        return 1;
+    }
+    const QByteArray book = qd::ClassWorkbookBytes(report);
+    QFile classBook(folder.filePath("Klassenuebersicht.xlsx"));
+    if (book.isEmpty() || !classBook.open(QIODevice::WriteOnly) || classBook.write(book) != book.size()) {
+        std::fprintf(stderr, "cannot write the class workbook\n");
+        return 1;
+    }
+    std::printf("%zu children\n", report.rows.size());
     return 0;
 }

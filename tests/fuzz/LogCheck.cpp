@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qd::fuzz {
@@ -131,6 +132,12 @@ std::string CheckViewer(const std::string& folder, const std::vector<std::string
     // (Never deleted: it may outlive the application object.)
     static TLogbuch* const viewer = new TLogbuch;
     viewer->ShowLogFile(folder, "qd.log");
+    // The log is read on a thread of its own; its lines are posted back.
+    for (int i = 0; viewer->Reading() && i < 10000; ++i) {
+        QCoreApplication::sendPostedEvents();
+        if (viewer->Reading())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     QCoreApplication::sendPostedEvents();
     std::vector<std::string> shown = viewer->ShownLines();
     for (std::string& e : shown)
