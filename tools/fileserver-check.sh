@@ -21,6 +21,11 @@
 #
 #   tools/fileserver-check.sh [--sshfs-only | --smb-only] [BUILD_DIR]     (default build/)
 #
+# To find why a scenario failed: QD_FILESERVER_TRACE=1 runs every driver under strace (its file and
+# descriptor calls, to NAME.strace), and QD_FILESERVER_KEEP=FOLDER keeps what the run wrote (the
+# drivers' outputs and traces, the machines' state folders, the servers' and mounts' logs, the served
+# folders) in FOLDER when anything failed.
+#
 # Needs root and FUSE; sshfs needs openssh-server, sshfs and fuse3, SMB needs samba, smbnetfs and
 # smbclient, and port 445 on 127.0.0.1 free (a system smbd there is left alone: SMB is skipped).
 # None of them is among the build's packages. Exit 0 when every scenario ends as expected, 1
@@ -130,6 +135,11 @@ cleanup() {
   [[ -n $pids ]] && kill $pids 2>/dev/null
   [[ -f $work/tmpfs.list ]] && while read -r t; do mountpoint -q "$t" && umount -l "$t"; done < "$work/tmpfs.list"
   for _ in $(seq 20); do kill -0 $pids 2>/dev/null || break; sleep 0.1; done
+  if [[ -n ${QD_FILESERVER_KEEP:-} ]] && ((${failures:-0} > 0)); then
+    mkdir -p "$QD_FILESERVER_KEEP"
+    (cd "$work" && cp -a --parents -- *.out *.err *.strace *.log state smb/log served smbserved "$QD_FILESERVER_KEEP" 2>/dev/null)
+    echo "kept in $QD_FILESERVER_KEEP" >&2
+  fi
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
@@ -206,7 +216,9 @@ play() {   # name, machine, config, series, wrong, [more driver arguments]
   local name=$1 machine=$2
   shift 2
   mkdir -p "$work/state/$machine"
-  XDG_STATE_HOME=$work/state/$machine timeout 180 "$driver" "$@" 2>>"$work/$name.err" \
+  local trace=()
+  [[ -n ${QD_FILESERVER_TRACE:-} ]] && trace=(strace -f -tt -e trace=%file,%desc -o "$work/$name.strace")
+  XDG_STATE_HOME=$work/state/$machine timeout 180 "${trace[@]}" "$driver" "$@" 2>>"$work/$name.err" \
     | while IFS= read -r line; do echo "$(date +%s%3N) $line"; done > "$work/$name.out" &
   wait $!
 }
