@@ -3,6 +3,7 @@
 #include "base/Platform.h"
 #include "base/ProgramIcon.h"
 #include "base/WindowFrame.h"
+#include "exercise/Layouts.h"
 #include "exercise/ScoreBar.h"
 #include "exercise/Spoken.h"
 #include "rewards/RewardPlayer.h"
@@ -231,20 +232,17 @@ void TForm2::FitOuterSize()
 
 void TForm2::WindowInit()
 {
-    // Larger screens get the window scaled up.
-    Scale = 1.0;
-    if (ScreenSize().height() > 600) {
-        Scale = 1.28;
-        SetOuterSize(952, 655);
-    } else {
-        SetOuterSize(750, 540);
-    }
+    // Larger screens get the window scaled up, where it fits with the frame it will have.
+    const QMargins frame = ExpectedFrame(this, titleWindow);
+    const QSize frameExcess(0, frame.top() + frame.bottom() - kLayoutFrameHeight);
+    Scale = LayoutScaleFor(ScreenArea().size(), frameExcess);
+    const QSize outer = Scale == 1.0 ? kSmallLayoutOuter : kLargeLayoutOuter;
+    SetOuterSize(outer.width(), outer.height());
     Randomize();
     Timer1.SetEnabled(false);
     unsetCursor();
     if (titleWindow)
         titleWindow->hide();
-    MoveFrameTo(this, {30, 30});
     // The typed answer's field and labels; button modes hide them again below.
     Edit1->setVisible(true);
     Edit1->move(Edit1->x(), Rounded(124 * Scale));
@@ -307,6 +305,9 @@ void TForm2::WindowInit()
         PaintBox1->setGeometry(2, 65, GroupBox1->width() - 4, GroupBox1->height() - 66);
     }
     FitOuterSize();   // the groups in their scaled sizes
+    // Placed in the size it now has: where the screen's area is too small for it at (30, 30), it
+    // moves up or left as far as it must to lie wholly on the screen.
+    MoveFrameTo(this, {30, 30});
 }
 
 void TForm2::FormPaint()
