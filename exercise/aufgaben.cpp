@@ -265,6 +265,7 @@ void TForm2::WindowInit()
     // the drawing area and Ok are shown; the summary of an earlier series is cleared
     PaintBox1->setGeometry(6, 48, GroupBox1->width() - 12, GroupBox1->height() - 80);
     PaintBox1->setVisible(true);
+    PaintBox1->clearMask();
     BOk->setVisible(true);
     BOk->move(BOk->x(), 216);
     BilanzTitel->setVisible(false);
@@ -291,6 +292,11 @@ void TForm2::WindowInit()
             setTabOrder(i == 1 ? static_cast<QWidget*>(BOk) : AnswerButton(i - 1), b);
         }
         setTabOrder(AnswerButton(S.ButtonCount), BEnde);
+        // The buttons stand over the lower part of the drawing area, and in the small layout a leg
+        // of the angle reaches down past them to "Ende", showing between and below them as if it
+        // crossed them out. The drawing area is seen down to the buttons only.
+        const int buttonsTop = PaintBox1->mapFrom(this, QPoint(0, AnswerButton(1)->y())).y();
+        PaintBox1->setMask(QRegion(0, 0, PaintBox1->width(), std::clamp(buttonsTop, 0, PaintBox1->height())));
         Label1->SetFontPoints("Symbol", 28);
         BOk->setVisible(false);
         BEnde->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);

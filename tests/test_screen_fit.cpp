@@ -7,6 +7,7 @@
 // screen's size and the desktop's scaling (its dots per inch, as Xft.dpi gives them on a desktop)
 // are fixed when the application starts.
 #include "SeriesFixture.h"
+#include "Shots.h"
 
 #include "base/WindowFrame.h"
 #include "exercise/Layouts.h"
@@ -272,4 +273,26 @@ TEST(ScreenFit, EveryWindowOnEveryScreenAndScale)
               << std::lround((viewer.bottom() + 1) * dpr) << '\n';
     }
     std::cout << table.str();
+}
+
+TEST_F(ScreenFitWindow, InTheSmallLayoutNoLegIsSeenBetweenOrBelowTheAnswerButtons)
+{
+    // 1024 x 600: the small layout. A first leg straight down from the vertex reaches 150 pixels,
+    // past the answer buttons (window rows 316 to 340) down to "Ende" (from row 360); its column
+    // (window x 217) runs through the one-pixel gap between the third and the fourth button.
+    SetScreenSize({1024, 600});
+    Open(ModeKindsDrawn);
+    ASSERT_EQ(form->Scale, 1.0);
+    form->S.Angle = 90;
+    form->S.AngleTurn = 4;
+    form->ZeichneWinkel();
+    const QImage shot = form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    auto at = [&](int x, int y) { return shot.pixel(int(x * dpr), int(y * dpr)); };
+    ASSERT_EQ(form->AnswerButton(3)->geometry().right() + 2, form->AnswerButton(4)->x()) << "the gap";
+    EXPECT_EQ(at(217, 250), qRgb(0, 0, 0)) << "the leg above the buttons";
+    EXPECT_EQ(at(217, 315), qRgb(0, 0, 0)) << "the leg down to the buttons";
+    for (int y = 316; y < 360; ++y)
+        EXPECT_NE(at(217, y), qRgb(0, 0, 0)) << "row " << y;
+    ASSERT_TRUE(shot.save(qd::test::ShotPath("window_102_small_leg_down")));
 }
