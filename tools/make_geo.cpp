@@ -89,10 +89,11 @@ constexpr double kHalfEdge = 2450, kCornerY = 2453;   // outline corners (-2450,
 constexpr double kCentimetre = 306.3;
 constexpr double kDigitHeight = 56;
 // The two rows of degree numerals share the ring between the inner scale's long ticks (radius 1440)
-// and the rays of every tenth degree (from 1624). Smaller digits and even gaps (about 27 units, three
-// pixels in the smallest drawing area) keep "160" and "20" apart there, and a ray off its numeral.
-constexpr double kDegreeDigitHeight = 48;
-constexpr double kInnerRow = 1492, kOuterRow = 1572;
+// and the rays of every tenth degree (from 1624). Digits of 46 units leave about 50 units between the
+// rows (five pixels in the smallest drawing area) and over 20 on either side, so that "160" and "20"
+// stay apart there, and neither row touches a tick or a ray.
+constexpr double kDegreeDigitHeight = 46;
+constexpr double kInnerRow = 1485, kOuterRow = 1580;
 
 QPointF Ray(double d, double r)
 {
