@@ -84,9 +84,11 @@ protected:
             WatchNativeWindow();
         else if (watched == handle && event->type() == QEvent::Expose && window->isVisible() && handle->isExposed())
             Look();
-        // A window manager may move a window once more after it is up.
+        // A window manager may move a window once more after it is up, and one that puts it into
+        // its frame only after it let it be seen (fluxbox on a busy machine) moves it as it does:
+        // the frame is read again then.
         else if (watched == handle && event->type() == QEvent::Move && window->isVisible() && handle->isExposed())
-            Check();
+            Look();
         return false;
     }
 
