@@ -84,11 +84,9 @@ protected:
             WatchNativeWindow();
         else if (watched == handle && event->type() == QEvent::Expose && window->isVisible() && handle->isExposed())
             Look();
-        // A window manager may move a window once more after it is up, and one that puts it into
-        // its frame only after it let it be seen (fluxbox on a busy machine) moves it as it does:
-        // the frame is read again then.
+        // A window manager may move a window once more after it is up.
         else if (watched == handle && event->type() == QEvent::Move && window->isVisible() && handle->isExposed())
-            Look();
+            Check();
         return false;
     }
 
