@@ -106,6 +106,11 @@ private:
     void Look()   // the window is on the screen
     {
         const QMargins frame = FrameSource() ? FrameSource()(*handle) : handle->frameMargins();
+        // A window once framed keeps its frame: no frame at all is a reading taken while the
+        // window manager has it out of its frame (fluxbox on a busy machine, as the window is hidden
+        // or shown again), not a frame that went away.
+        if (frame.isNull() && seen && !seen->isNull())
+            return;
         if (seen != frame) {
             seen = frame;
             if (changed)
