@@ -6,6 +6,7 @@
 #include "teacher/TeacherCharts.h"
 #include "base/Platform.h"
 #include "app/bkg.h"
+#include "exercise/Layouts.h"
 #include "exercise/aufgaben.h"
 #include "log/Ansi.h"
 #include "log/LogFile.h"
@@ -16,12 +17,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <exception>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -158,6 +161,27 @@ TLogbuch* ProgramWindows::LogViewer()
     return logbuch.get();
 }
 
+std::unique_ptr<QdApplication> StartApplication(int& argc, char** argv)
+{
+    // Qt takes the arguments meant for it out of the list: a second start gets them again.
+    const std::vector<char*> arguments(argv, argv + argc + 1);
+    const int count = argc;
+    auto app = std::make_unique<QdApplication>(argc, argv);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double shrink = screen ? ShrinkFactorFor(screen->availableGeometry().size()) : 1.0;
+    if (shrink >= 1.0)
+        return app;
+    // The desktop's scaling leaves too few units for the exercise window: the program starts
+    // again with every size smaller by the factor, on top of any factor the user set.
+    bool set = false;
+    const double userFactor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble(&set);
+    app.reset();
+    qputenv("QT_SCALE_FACTOR", QByteArray::number((set && userFactor > 0 ? userFactor : 1.0) * shrink, 'g', 6));
+    argc = count;
+    std::copy(arguments.begin(), arguments.end(), argv);
+    return std::make_unique<QdApplication>(argc, argv);
+}
+
 bool IsBackgroundMode(int argc, const char* const* argv)
 {
     // only the whole first argument, exactly
@@ -209,7 +233,8 @@ int RunProgram(int argc, char** argv)
         ShowMessageBox(r);
         return 0;
     }
-    QdApplication app(argc, argv);
+    const std::unique_ptr<QdApplication> application = StartApplication(argc, argv);
+    QdApplication& app = *application;
     app.setApplicationName("Quindaro");
     QGuiApplication::setDesktopFileName("org.example.Quindaro");
     app.setWindowIcon(ProgramIcon());

@@ -25,6 +25,13 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// The application object on a screen that holds the program's windows: where the screen's area
+// (without panels, in the units of the desktop's scaling) is smaller than the small exercise window,
+// the application is made again with every size scaled down by the factor that makes it fit
+// (QT_SCALE_FACTOR, multiplied into one the user set), so that every window lies wholly on the
+// screen. Nothing may be made with the first application object before this returns.
+std::unique_ptr<QdApplication> StartApplication(int& argc, char** argv);
+
 class TForm2;
 class TLogbuch;
 

@@ -43,7 +43,13 @@ void TBackGr::showEvent(QShowEvent* event)
         // window that stays on top for it (xfwm4 remembers the layer a window had when it became
         // full-screen and puts it back there when it loses the keyboard; made full-screen before it
         // was mapped, that is the layer of ordinary windows, below the panels).
-        QTimer::singleShot(0, this, [this] { setWindowState(windowState() | Qt::WindowFullScreen); });
+        // fluxbox is the exception: it takes a full-screen window down below its toolbar whenever
+        // the keyboard is with a window that does not stand directly on it (a message box on the
+        // exercise window, the log viewer on the title window), and the toolbar's workspace arrows
+        // would take the child away from the program. There the layer above docks, which fluxbox
+        // honours for every window standing on the background too, keeps the toolbar covered.
+        if (WindowManagerName() != QLatin1String("Fluxbox"))
+            QTimer::singleShot(0, this, [this] { setWindowState(windowState() | Qt::WindowFullScreen); });
         // Window managers lift a full-screen window over their panels once it has held the focus:
         // the title window comes up when the background has become active, or a moment later
         // should nothing make it active.

@@ -42,6 +42,34 @@ QString SymbolText(const QString& text)
     return out;
 }
 
+int ThinLineWidth(qreal devicePixelRatio)
+{
+    return std::max(1, int(std::lround(devicePixelRatio)));
+}
+
+int DevicePixel(int logical, qreal devicePixelRatio)
+{
+    return int(std::lround(logical * devicePixelRatio));
+}
+
+void StampLine(QPainter& p, QPoint from, QPoint to, int width, const QColor& colour)
+{
+    const int back = (width - 1) / 2;
+    int x0 = from.x(), y0 = from.y();
+    const int x1 = to.x(), y1 = to.y();
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        p.fillRect(QRect(x0 - back, y0 - back, width, width), colour);
+        if (x0 == x1 && y0 == y1)
+            break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+}
+
 Canvas::Canvas(QImage& image) : img(image) {}
 
 int Canvas::width() const { return int(std::lround(img.width() / img.devicePixelRatio())); }
@@ -84,7 +112,14 @@ void Canvas::Prepare(QPainter& p, bool withPen, bool withBrush) const
     p.setBackgroundMode(Qt::TransparentMode);
     if (withPen) {
         QPen pen(penColor);
-        pen.setWidth(penWidth <= 1 ? 0 : penWidth);   // 0: cosmetic, one device pixel
+        if (penWidth <= 1) {
+            // in device pixels, one logical pixel wide (0: Qt's own line of one device pixel)
+            const int width = ThinLineWidth(img.devicePixelRatio());
+            pen.setCosmetic(true);
+            pen.setWidth(width == 1 ? 0 : width);
+        } else {
+            pen.setWidth(penWidth);
+        }
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
         p.setPen(pen);
@@ -139,12 +174,24 @@ void Canvas::LineTo(int x, int y)
     const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
     const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
     int err = dx + dy;
+    const qreal dpr = img.devicePixelRatio();
+    QPoint last = from;
     while (x0 != x || y0 != y) {
-        p.fillRect(QRect(x0, y0, 1, 1), penColor);
+        if (dpr == 1.0)
+            p.fillRect(QRect(x0, y0, 1, 1), penColor);
+        last = {x0, y0};
         const int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }
         if (e2 <= dx) { err += dx; y0 += sy; }
     }
+    if (dpr == 1.0 || from == pos)
+        return;
+    // On a finer image the line runs in device pixels, from its first pixel to its last one as the
+    // logical line has them, one logical pixel wide: not logical squares scaled up, whose edges
+    // fall between device pixels at 125 % and 150 % and come out one or two pixels wide.
+    p.setWorldTransform(QTransform::fromScale(1 / dpr, 1 / dpr));
+    StampLine(p, {DevicePixel(from.x(), dpr), DevicePixel(from.y(), dpr)},
+              {DevicePixel(last.x(), dpr), DevicePixel(last.y(), dpr)}, ThinLineWidth(dpr), penColor);
 }
 
 void Canvas::Ellipse(int x1, int y1, int x2, int y2)

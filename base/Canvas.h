@@ -1,7 +1,7 @@
 #pragma once
 // Canvas: drawing with the rules the exercise window's pictures were designed for, on top of a QImage
 // that may have a device pixel ratio (coordinates are always logical pixels).
-//  - a pen (colour, width; width 0 is one device pixel) and a brush (colour; solid, clear or diagonal
+//  - a pen (colour, width; widths 0 and 1 are a thin line, ThinLineWidth below) and a brush (colour; solid, clear or diagonal
 //    cross-hatch); the hatch leaves what lies beneath visible;
 //  - rectangles and lines exclude their right/bottom edge and their end point;
 //  - Arc and Pie run counterclockwise on the screen from the direction of a start point to the direction
@@ -86,6 +86,19 @@ private:
     bool fontBold = false;
     QPoint pos;
 };
+
+// Thin lines on a high-density image. A line the pictures draw one pixel wide is one logical pixel
+// wide at every device pixel ratio: the ratio rounded, in whole device pixels (1 at 1 and 1.25, 2 at
+// 1.5 and 2), the same all along the line, never one pixel here and two there.
+int ThinLineWidth(qreal devicePixelRatio);
+// The device pixel of a logical coordinate: the coordinate scaled and rounded to a whole pixel, as
+// vector pictures put their points.
+int DevicePixel(int logical, qreal devicePixelRatio);
+// Draws a thin line in device pixels on a painter whose coordinates are device pixels: every pixel
+// of the line from `from` to `to` (both included) gets a square of width x width pixels, its
+// top-left corner (width - 1) / 2 pixels above and left of the pixel, so that lines of different
+// pictures through the same point cover the same pixels.
+void StampLine(QPainter& devicePainter, QPoint from, QPoint to, int width, const QColor& colour);
 
 // Character height in pixels of a font size in points on the 96 dots-per-inch screen the layout was
 // made for (8 points -> 11 px, 10 -> 13, 12 -> 16, 14 -> 19, 28 -> 37).

@@ -21,6 +21,7 @@ std::mt19937& Generator()
 std::function<uint32_t()> tickSource;
 std::function<QDateTime()> nowSource;
 QSize screenOverride;
+QRect areaOverride;
 MessageHandler messageHandler;
 SaveFileHandler saveFileHandler;
 QuestionHandler questionHandler;
@@ -66,6 +67,19 @@ QSize ScreenSize()
 }
 
 void SetScreenSize(QSize size) { screenOverride = size; }
+
+QRect ScreenArea()
+{
+    if (areaOverride.isValid())
+        return areaOverride;
+    if (screenOverride.isValid())
+        return {QPoint(0, 0), screenOverride};
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        return s->availableGeometry();
+    return {QPoint(0, 0), ScreenSize()};
+}
+
+void SetScreenArea(QRect area) { areaOverride = area; }
 
 void SetMessageHandler(MessageHandler handler) { messageHandler = std::move(handler); }
 

@@ -3,6 +3,7 @@
 // the clocks, the screen size, modal message boxes and the file dialog for saving. Everything else talks to Qt directly.
 // Each seam has a default that does the real thing; tests replace it and put the default back.
 
+#include <QRect>
 #include <QSize>
 #include <QDateTime>
 #include <QString>
@@ -28,8 +29,14 @@ void SetTickSource(std::function<uint32_t()> f);   // empty: the real monotonic 
 void SetNowSource(std::function<QDateTime()> f);   // empty: the real clock
 
 // --- screen --------------------------------------------------------------------------------------
+// Sizes and places in the units the windows are laid out in: with the desktop's scaling, logical
+// pixels (a 1366 x 768 screen at 125 % is 1093 x 614 of them).
 QSize ScreenSize();                 // the primary screen, or what a test set
 void SetScreenSize(QSize size);     // invalid size: the real screen again
+// The part of the primary screen that windows may take: without the desktop's panels. A test that
+// set a screen size gets all of that screen unless it also set an area.
+QRect ScreenArea();
+void SetScreenArea(QRect area);     // invalid rectangle: the screen's own again
 
 // --- message boxes -----------------------------------------------------------------------------
 // Every modal box of the program goes through here. Boxes and questions show their text as plain

@@ -1,5 +1,7 @@
 #include "base/WindowFrame.h"
 
+#include "base/Platform.h"
+
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -14,6 +16,30 @@ std::function<QMargins(const QWindow&)>& FrameSource()
 {
     static std::function<QMargins(const QWindow&)> source;
     return source;
+}
+
+QSize OuterSize(const QWidget* window, QMargins frame)
+{
+    return window->size().grownBy(frame);
+}
+
+} // namespace
+
+QPoint PlaceWithin(QRect area, QSize outer, QPoint wanted)
+{
+    auto along = [](int want, int start, int length, int size) {
+        return std::max(start, std::min(want, start + length - size));
+    };
+    return {along(wanted.x(), area.left(), area.width(), outer.width()),
+            along(wanted.y(), area.top(), area.height(), outer.height())};
+}
+
+namespace {
+
+// Where the window's outer top-left corner goes for the place wanted, in the frame it has.
+QPoint OnScreen(const QWidget* window, QPoint wanted, QMargins frame)
+{
+    return PlaceWithin(ScreenArea(), OuterSize(window, frame), wanted);
 }
 
 // Lives as a child of the window it watches. The frame is read whenever the window is exposed, and
@@ -80,6 +106,11 @@ private:
     void Look()   // the window is on the screen
     {
         const QMargins frame = FrameSource() ? FrameSource()(*handle) : handle->frameMargins();
+        // A window once framed keeps its frame: no frame at all is a reading taken while the
+        // window manager has it out of its frame (fluxbox on a busy machine, as the window is hidden
+        // or shown again), not a frame that went away.
+        if (frame.isNull() && seen && !seen->isNull())
+            return;
         if (seen != frame) {
             seen = frame;
             if (changed)
@@ -104,10 +135,11 @@ private:
             });
         }
         const QPoint frameTopLeft(seen->left(), seen->top());
-        if (window->geometry().topLeft() - frameTopLeft == *wanted || corrections >= kMaxCorrections)
+        const QPoint place = OnScreen(window, *wanted, *seen);
+        if (window->geometry().topLeft() - frameTopLeft == place || corrections >= kMaxCorrections)
             return;
         ++corrections;
-        window->setGeometry(QRect(*wanted + frameTopLeft, window->size()));
+        window->setGeometry(QRect(place + frameTopLeft, window->size()));
     }
 
     static constexpr int kSettleMs = 2000;
@@ -171,10 +203,17 @@ void MoveFrameTo(QWidget* window, QPoint topLeft)
 {
     // The inner window is placed, so that the window manager keeps it where it is told and builds
     // the frame around it; the toolkit's own idea of the frame may be stale or empty by now.
-    if (const std::optional<QMargins> frame = SeenFrame(window))
-        window->setGeometry(QRect(topLeft + QPoint(frame->left(), frame->top()), window->size()));
-    else
-        window->move(topLeft);
+    if (const std::optional<QMargins> frame = SeenFrame(window)) {
+        const QPoint place = OnScreen(window, topLeft, *frame);
+        window->setGeometry(QRect(place + QPoint(frame->left(), frame->top()), window->size()));
+    } else {
+        // Not framed yet: the toolkit's idea of the frame, all there is (none before the first show).
+        const QRect outer = window->frameGeometry();
+        window->move(OnScreen(window, topLeft,
+                              QMargins(window->x() - outer.x(), window->y() - outer.y(),
+                                       outer.right() - window->geometry().right(),
+                                       outer.bottom() - window->geometry().bottom())));
+    }
     if (FrameTracker* t = TrackerOf(window))
         t->Want(topLeft);
 }

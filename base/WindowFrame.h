@@ -11,6 +11,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <functional>
 #include <optional>
@@ -57,6 +58,13 @@ void SetFrameSource(std::function<QMargins(const QWindow&)> source);
 // A window never seen framed is handed to the toolkit, which asks the window manager to put the
 // frame there when the window first comes up. A tracked window's place is checked once it is
 // framed on the screen and asked for again when the window manager put it elsewhere.
+// A place at which part of the window would lie beside the screen's area (ScreenArea: off the
+// screen, or under a panel) gives way to the nearest one at which the whole window lies in it; a
+// window larger than the area keeps its top-left corner in it.
 void MoveFrameTo(QWidget* window, QPoint topLeft);
+
+// The top-left corner nearest to `wanted` at which a window of this outer size lies wholly in the
+// area, or, where it is larger than the area, the area's own corner on that side.
+QPoint PlaceWithin(QRect area, QSize outer, QPoint wanted);
 
 } // namespace qd

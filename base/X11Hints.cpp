@@ -48,4 +48,30 @@ void StandAboveDocks(QWidget* window)
     xcb_flush(c);
 }
 
+QString WindowManagerName()
+{
+    xcb_connection_t* c = X11Connection();
+    if (!c)
+        return {};
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return {};
+    auto windowProperty = [c](xcb_window_t w, xcb_atom_t name, xcb_atom_t type) -> QByteArray {
+        xcb_get_property_reply_t* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 256), nullptr);
+        QByteArray value;
+        if (reply && xcb_get_property_value_length(reply) > 0)
+            value = QByteArray(static_cast<const char*>(xcb_get_property_value(reply)),
+                               xcb_get_property_value_length(reply));
+        std::free(reply);
+        return value;
+    };
+    const QByteArray check = windowProperty(screen->root, Atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.size() != sizeof(xcb_window_t))
+        return {};
+    xcb_window_t wm;
+    std::memcpy(&wm, check.constData(), sizeof wm);
+    return QString::fromUtf8(windowProperty(wm, Atom(c, "_NET_WM_NAME"), Atom(c, "UTF8_STRING")));
+}
+
 } // namespace qd

@@ -2,6 +2,8 @@
 // What the program tells an X11 window manager beyond what Qt says for it. Each call does nothing
 // on another window system (Wayland, the headless tests' offscreen screen).
 
+#include <QString>
+
 class QWidget;
 
 namespace qd {
@@ -14,5 +16,9 @@ void KeepOffTaskBar(QWidget* window);
 // some window managers (icewm) still read and the others ignore. Called before the window is first
 // shown.
 void StandAboveDocks(QWidget* window);
+
+// The name the running X11 window manager gives itself (_NET_WM_NAME of its check window, e.g.
+// "Fluxbox"); empty without one, or on another window system.
+QString WindowManagerName();
 
 } // namespace qd

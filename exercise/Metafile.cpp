@@ -1,5 +1,7 @@
 #include "exercise/Metafile.h"
 
+#include "base/Canvas.h"
+
 #include <QFile>
 #include <QPen>
 #include <QTransform>
@@ -39,7 +41,7 @@ enum : uint16_t {
 };
 
 constexpr int kMmIsotropic = 7;
-constexpr int kPsNull = 5;
+constexpr int kPsSolid = 0, kPsNull = 5;
 constexpr int kBsSolid = 0, kBsHatched = 2;
 
 uint16_t U16(const uchar* p) { return uint16_t(p[0] | (p[1] << 8)); }
@@ -399,15 +401,27 @@ void PlaceableMetafile::Play(QPainter& painter, const QRectF& target) const
         painter.setPen(pen);
     };
     std::vector<QPointF> buffer;
+    // A line of width 0 is one pixel of the screen the pictures were made for: on a finer image,
+    // one logical pixel, in whole device pixels, drawn as the program's own thin lines are, so that
+    // the picture's lines and the lines drawn over it cover the same pixels.
+    const int thin = snap && painter.device() ? ThinLineWidth(painter.device()->devicePixelRatio()) : 1;
+    auto stamped = [&] { return thin > 1 && dc.pen.width <= 0 && dc.pen.style == kPsSolid; };
+    auto stamp = [&](QPointF a, QPointF b) {
+        StampLine(painter, a.toPoint(), b.toPoint(), thin, FromColorRef(dc.pen.color));
+    };
 
     for (const Command& c : commands) {
         if (ApplyState(c, state))
             continue;
         switch (c.step) {
         case Step::LineTo: {
-            usePen();
             const QPointF to(c.a, c.b);
-            painter.drawLine(map(dc.pos), map(to));
+            if (stamped()) {
+                stamp(map(dc.pos), map(to));
+            } else {
+                usePen();
+                painter.drawLine(map(dc.pos), map(to));
+            }
             state.dc.pos = to;
             break;
         }
@@ -416,6 +430,11 @@ void PlaceableMetafile::Play(QPainter& painter, const QRectF& target) const
             buffer.clear();
             for (int i = 0; i < c.count; ++i)
                 buffer.push_back(map(points[size_t(c.first + i)]));
+            if (c.step == Step::Polyline && stamped()) {
+                for (size_t i = 1; i < buffer.size(); ++i)
+                    stamp(buffer[i - 1], buffer[i]);
+                break;
+            }
             usePen();
             if (c.step == Step::Polyline) {
                 if (buffer.size() >= 2)

@@ -261,6 +261,10 @@ void TForm2::AfterAnswer()
     if (S.NextPending) {
         NeueAufgabe();
     } else {
+        // The exercise stays: the field takes the next try at once, its text selected to be typed
+        // over, whether the answer came by Enter or by a click on "Okay", which took the focus.
+        if (Edit1->isVisible())
+            Edit1->setFocus(Qt::OtherFocusReason);
         Edit1->selectAll();
         // The box took the screen reader out of the window; back in it, the child hears the task
         // that stays, as a new one is heard (the next exercise after the last estimate says its own).

@@ -3,6 +3,7 @@
 #include "base/Platform.h"
 #include "base/ProgramIcon.h"
 #include "base/WindowFrame.h"
+#include "exercise/Layouts.h"
 #include "exercise/ScoreBar.h"
 #include "exercise/Spoken.h"
 #include "rewards/RewardPlayer.h"
@@ -231,20 +232,17 @@ void TForm2::FitOuterSize()
 
 void TForm2::WindowInit()
 {
-    // Larger screens get the window scaled up.
-    Scale = 1.0;
-    if (ScreenSize().height() > 600) {
-        Scale = 1.28;
-        SetOuterSize(952, 655);
-    } else {
-        SetOuterSize(750, 540);
-    }
+    // Larger screens get the window scaled up, where it fits with the frame it will have.
+    const QMargins frame = ExpectedFrame(this, titleWindow);
+    const QSize frameExcess(0, frame.top() + frame.bottom() - kLayoutFrameHeight);
+    Scale = LayoutScaleFor(ScreenArea().size(), frameExcess);
+    const QSize outer = Scale == 1.0 ? kSmallLayoutOuter : kLargeLayoutOuter;
+    SetOuterSize(outer.width(), outer.height());
     Randomize();
     Timer1.SetEnabled(false);
     unsetCursor();
     if (titleWindow)
         titleWindow->hide();
-    MoveFrameTo(this, {30, 30});
     // The typed answer's field and labels; button modes hide them again below.
     Edit1->setVisible(true);
     Edit1->move(Edit1->x(), Rounded(124 * Scale));
@@ -267,6 +265,7 @@ void TForm2::WindowInit()
     // the drawing area and Ok are shown; the summary of an earlier series is cleared
     PaintBox1->setGeometry(6, 48, GroupBox1->width() - 12, GroupBox1->height() - 80);
     PaintBox1->setVisible(true);
+    PaintBox1->clearMask();
     BOk->setVisible(true);
     BOk->move(BOk->x(), 216);
     BilanzTitel->setVisible(false);
@@ -293,6 +292,11 @@ void TForm2::WindowInit()
             setTabOrder(i == 1 ? static_cast<QWidget*>(BOk) : AnswerButton(i - 1), b);
         }
         setTabOrder(AnswerButton(S.ButtonCount), BEnde);
+        // The buttons stand over the lower part of the drawing area, and in the small layout a leg
+        // of the angle reaches down past them to "Ende", showing between and below them as if it
+        // crossed them out. The drawing area is seen down to the buttons only.
+        const int buttonsTop = PaintBox1->mapFrom(this, QPoint(0, AnswerButton(1)->y())).y();
+        PaintBox1->setMask(QRegion(0, 0, PaintBox1->width(), std::clamp(buttonsTop, 0, PaintBox1->height())));
         Label1->SetFontPoints("Symbol", 28);
         BOk->setVisible(false);
         BEnde->move(GroupBox1->width() / 2 - BEnde->width() / 2, GroupBox1->height() - 40);
@@ -307,6 +311,9 @@ void TForm2::WindowInit()
         PaintBox1->setGeometry(2, 65, GroupBox1->width() - 4, GroupBox1->height() - 66);
     }
     FitOuterSize();   // the groups in their scaled sizes
+    // Placed in the size it now has: where the screen's area is too small for it at (30, 30), it
+    // moves up or left as far as it must to lie wholly on the screen.
+    MoveFrameTo(this, {30, 30});
 }
 
 void TForm2::FormPaint()

@@ -43,9 +43,10 @@ int main(int argc, char** argv)
     QTemporaryDir state;
     qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     // The program's own application object: an error thrown in an event handler ends as it does
-    // in the program, in the error box.
-    qd::QdApplication app(argc, argv);
-    qd::SetUpLookAndFeel(app);
+    // in the program, in the error box; on a screen too small for the exercise window, scaled down
+    // as the program's is.
+    const std::unique_ptr<qd::QdApplication> app = qd::StartApplication(argc, argv);
+    qd::SetUpLookAndFeel(*app);
     ::testing::UnitTest::GetInstance()->listeners().Append(new NoWaitingWindows);
     return RUN_ALL_TESTS();
 }

@@ -364,8 +364,11 @@ TEST(EstimateOverlay, EstimateOf400ShowsASectorOf40DegreesFromTheFirstLeg)
             EXPECT_GT(p.Count(kRed, [&](double d, double b) {
                           return d > 3 && d < 23 && Within(b, b1 + 4, b1 + 36); }),
                       20 * dpr * dpr) << "hatch inside the wedge";
+            // (On the finer image the outline is a logical pixel wide, not a device pixel, and its
+            // join at the vertex reaches half a logical pixel further.)
+            const double tolerance = dpr > 1 ? 2.1 : 1.6;
             EXPECT_EQ(p.Count(kRed, [&](double d, double b) {
-                          return !NearWedge(d, b, b1, b1 + 40, 1.6); }),
+                          return !NearWedge(d, b, b1, b1 + 40, tolerance); }),
                       0) << "no red outside the wedge and its ray";
             EXPECT_EQ(p.Count(kRed, [&](double d, double b) {
                           return d > 27 && DistToRay(d, b, b1 + 40) > 1.5; }),

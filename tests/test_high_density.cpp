@@ -1,8 +1,12 @@
-// The exercise window on a high-density screen (device pixel ratio 2): the layout keeps its designed
-// sizes in logical pixels, and the drawing areas keep one image pixel per device pixel, so lines
-// stay sharp instead of being scaled up. Runs as its own ctest entry with QT_SCALE_FACTOR=2 (the
-// factor must be set before the application starts); in the ordinary run it is skipped.
+// The exercise window on a high-density screen (device pixel ratio 2, and 1.25 and 1.5 of scaled
+// laptops): the layout keeps its designed sizes in logical pixels, and the drawing areas keep one
+// image pixel per device pixel, so lines stay sharp instead of being scaled up. Runs as its own
+// ctest entries with QT_SCALE_FACTOR set (the factor must be set before the application starts); in
+// the ordinary run it is skipped. Renders of the window at the factor land in build/shots/.
 #include "SeriesFixture.h"
+#include "Shots.h"
+
+#include <cmath>
 
 namespace qd::test {
 namespace {
@@ -12,7 +16,7 @@ protected:
     void SetUp() override
     {
         if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
-            GTEST_SKIP() << "needs QT_SCALE_FACTOR=2 (ctest entry HighDensity.ExerciseWindow)";
+            GTEST_SKIP() << "needs QT_SCALE_FACTOR (ctest entries HighDensity.ExerciseWindow*)";
         SeriesFixture::SetUp();
     }
 };
@@ -21,8 +25,8 @@ protected:
 void ExpectShownOneToOne(PaintSurface* surface)
 {
     const QImage& image = surface->Image();
-    EXPECT_EQ(image.devicePixelRatio(), 2.0) << surface->objectName().toStdString();
-    EXPECT_EQ(image.size(), surface->size() * 2) << surface->objectName().toStdString();
+    EXPECT_EQ(image.devicePixelRatio(), qApp->devicePixelRatio()) << surface->objectName().toStdString();
+    EXPECT_EQ(image.size(), surface->size() * qApp->devicePixelRatio()) << surface->objectName().toStdString();
     const QImage shown = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), image.size());
     EXPECT_TRUE(shown == image.convertToFormat(QImage::Format_RGB32))
@@ -31,12 +35,16 @@ void ExpectShownOneToOne(PaintSurface* surface)
 
 TEST_F(HighDensity, LayoutInLogicalPixelsAndPicturesAtDevicePixels)
 {
-    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
-    for (int mode : {ModeKindsDrawn, ModeSetSquare}) {
+    const double factor = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
+    ASSERT_EQ(qApp->devicePixelRatio(), factor);
+    const bool whole = factor == std::floor(factor);
+    for (int mode : {ModeKindsDrawn, ModeSetSquare, ModeEstimate}) {
         SCOPED_TRACE(mode);
         form = std::make_unique<TForm2>(&title);
         Open(mode);
-        EXPECT_EQ(form->devicePixelRatioF(), 2.0);
+        EXPECT_EQ(form->devicePixelRatioF(), factor);
+        ASSERT_TRUE(form->grab().toImage().save(
+            qd::test::ShotPath(QString("window_%1_at%2").arg(mode).arg(std::lround(factor * 100)))));
         // The small layout of an 800 x 600 screen, as designed, whatever the pixel density.
         const int extra = mode == ModeSetSquare ? 50 : 0;
         EXPECT_EQ(form->GroupBox1->geometry(), QRect(5, 4, 425 + extra, 396));
@@ -47,6 +55,14 @@ TEST_F(HighDensity, LayoutInLogicalPixelsAndPicturesAtDevicePixels)
         else
             EXPECT_EQ(form->PaintBox1->geometry(), QRect(6, 48, 413, 316));
 
+        // (Between whole ratios the toolkit places a widget's pixels on the screen's own grid.)
+        if (!whole) {
+            const QSize logical = form->PaintBox1->size();
+            EXPECT_EQ(form->PaintBox1->Image().size(),
+                      QSize(int(std::ceil(logical.width() * factor)), int(std::ceil(logical.height() * factor))));
+            form->close();
+            continue;
+        }
         ExpectShownOneToOne(form->PaintBox1);
         ExpectShownOneToOne(form->Image1);
         // Drawn at the finer resolution: the picture uses more colours at the edges than a

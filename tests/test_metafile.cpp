@@ -215,16 +215,22 @@ TEST(Metafile, BoundingBoxFillsTheTargetScaledPerAxis)
     EXPECT_EQ(img.pixel(10, 21), kWhite) << "the lines are one pixel wide";
 }
 
-TEST(Metafile, WidthZeroPenIsOneDevicePixelOnDenseImages)
+TEST(Metafile, WidthZeroPenIsOneLogicalPixelInWholeDevicePixelsOnDenseImages)
 {
+    // The pictures' lines of width 0 were one pixel of the screen they were made for: on an image
+    // of two device pixels per pixel, two device pixels wide, from the points put on whole pixels.
     PlaceableMetafile mf;
     ASSERT_TRUE(mf.Load(ValidPicture().Bytes()));
     QImage img = White(30, 20, 2.0);
-    Play(mf, img, QRectF(0, 0, 21, 11));   // 42 x 22 device pixels
+    Play(mf, img, QRectF(0, 0, 21, 11));   // 42 x 22 device pixels, corners on pixels 0 and 41, 0 and 21
     EXPECT_EQ(img.pixel(0, 0), kBlack);
-    EXPECT_EQ(img.pixel(41, 0), kBlack);
+    EXPECT_EQ(img.pixel(20, 1), kBlack) << "the top line, two device pixels high";
+    EXPECT_EQ(img.pixel(20, 2), kWhite);
+    EXPECT_EQ(img.pixel(41, 10), kBlack);
+    EXPECT_EQ(img.pixel(42, 10), kBlack) << "the right line, two device pixels wide";
+    EXPECT_EQ(img.pixel(40, 10), kWhite);
+    EXPECT_EQ(img.pixel(43, 10), kWhite);
     EXPECT_EQ(img.pixel(41, 21), kBlack);
-    EXPECT_EQ(img.pixel(20, 1), kWhite) << "one device pixel, not one logical pixel";
     EXPECT_EQ(img.pixel(40, 21), kWhite);
 }
 

@@ -370,6 +370,27 @@ TEST_F(SeriesFixture, EstimateWrongThenRightEarnsPraise)
     EXPECT_TRUE(IsOneOf(form->ActionLabel->Caption(), PraiseWords)) << form->ActionLabel->Caption();
 }
 
+TEST_F(SeriesFixture, AWrongTrySentByClickingOkayLeavesTheFieldReadyForTheNext)
+{
+    // Clicking "Okay" takes the focus to the button; the exercise stays, and the digits the child
+    // types next must replace the try in the field, as after Enter.
+    for (int mode : {109, 105}) {
+        SCOPED_TRACE(mode);
+        Open(mode);
+        const QString wrong = Aufgabe.Answer == "7" ? "8" : "7";
+        form->Edit1->clear();
+        QTest::keyClicks(form->Edit1, wrong);
+        QTest::mouseClick(form->BOk, Qt::LeftButton);
+        ASSERT_EQ(form->S.WrongCount + form->S.TriesLeft, mode == 109 ? 2 : 1) << "judged as a wrong try";
+        EXPECT_EQ(form->focusWidget(), form->Edit1);
+        EXPECT_EQ(form->Edit1->selectedText(), wrong);
+        QTest::keyClicks(form->focusWidget(), "12");
+        EXPECT_EQ(form->Edit1->text(), "12");
+        form->close();
+        boxes.clear();
+    }
+}
+
 TEST_F(SeriesFixture, FourWrongEstimatesGiveUpTheExercise)
 {
     Open(109);

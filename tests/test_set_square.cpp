@@ -340,13 +340,13 @@ TEST(SetSquareDrawing, DenseScreensGetThePictureInTheirFinerPixels)
                 ++black;
                 if (x >= 660 || y >= 660)
                     ++outside;
-                // A line one device pixel wide has black pixels with silver on both sides.
+                // A line one device pixel wide would have black pixels with silver on both sides.
                 if (x > 0 && x + 1 < img.width() && img.pixel(x - 1, y) == kSilver && img.pixel(x + 1, y) == kSilver)
                     ++isolated;
             }
-    EXPECT_GT(black, 6000);
+    EXPECT_GT(black, 12000);
     EXPECT_EQ(outside, 0);
-    EXPECT_GT(isolated, 1000) << "width-0 lines are one device pixel wide";
+    EXPECT_LT(isolated, black / 100) << "width-0 lines are one pixel of the layout: two device pixels wide";
     EXPECT_EQ(img.pixel(2 * 165 + 20, 2 * 165 + 20), kRed) << "first leg towards the lower right";
 }
 

@@ -2,7 +2,7 @@
 # The real program on a private X server (Xvfb 1024x768) under a real window manager with the panel
 # its desktop has, or under none, driven from outside by keys and mouse as a child would (xdotool),
 # and measured by what the window manager reports (xwininfo, xprop) and by what the screen shows (xwd):
-#   window_manager.sh none|openbox|xfwm4|kwin_x11|mutter|icewm <qd>
+#   window_manager.sh none|openbox|xfwm4|kwin_x11|mutter|icewm|fluxbox <qd>
 # Normal mode:
 #   - the title window at start, centred, its designed outer size;
 #   - five series in a row, the exercise window dragged elsewhere before the last three: it opens
@@ -12,7 +12,9 @@
 #   - the log viewer at its designed outer place and size, the progress window at its outer size.
 # Background mode ("-bkg"), with a window of another program and the panel on the screen before:
 #   - the background covers both, stays off the task bar, and the program's windows stand above it,
-#     also after a click on the background and after a request to raise it or the other program;
+#     also after a click on the background and after a request to raise it or the other program,
+#     and while a message box or the log viewer is open (fluxbox shows its toolbar, whose buttons
+#     change the workspace, over a full-screen window whose own windows lose the keyboard);
 #   - when the program ends, the panel and the other window are seen again.
 # Exits 77 (skipped) when a tool or the window manager is missing. Every wait is bounded; the
 # processes end with the script.
@@ -25,7 +27,7 @@ case $wm in
   none) ;;
   openbox | kwin_x11 | mutter) panel=tint2 ;;
   xfwm4) panel=xfce4-panel ;;
-  icewm) ;;   # its own task bar
+  icewm | fluxbox) ;;   # their own task bar
   *) echo "unknown window manager $wm" >&2; exit 2 ;;
 esac
 for tool in Xvfb xdotool xprop xwininfo xwd xlogo od $([[ $wm != none ]] && echo "$wm dbus-launch") $panel; do
@@ -107,6 +109,7 @@ if [[ $wm != none ]]; then
       kwin_x11) kwin_x11 ;;
       mutter) mutter --x11 --replace ;;
       icewm) icewm ;;
+      fluxbox) fluxbox ;;
     esac >>"$scratch/wm.log" 2>&1 &
     wm_pid=$!
     pids+=($wm_pid)
@@ -401,7 +404,8 @@ if [[ $wm != none ]]; then
   is_teal "$panel_colour" && fail "the panel shows the background's colour before the program runs"
 fi
 
-"$qd" -bkg cfg="$cfg" >"$scratch/qd-bkg.log" 2>&1 &
+# the boxes of background mode are real ones, as the child sees them
+QD_MESSAGE_LOG= "$qd" -bkg cfg="$cfg" >"$scratch/qd-bkg.log" 2>&1 &
 qd_pid=$!
 pids+=($qd_pid)
 until_ok 400 title_shown || fail "the title window did not appear over the background within 40 s"
@@ -481,6 +485,42 @@ end_series "$e"
 check "after a series" "$title"
 xdotool mousemove --sync 900 650 click 1
 check "after a series and a click on the background" "$title"
+
+# A message box and the log viewer, shown as the child sees them: the box of the information, then
+# the box that finds no practice log (no series was long enough to be written), then the viewer.
+box_open() {   # access key of the menu "Programm", the caption of the window it brings
+  for _ in 1 2 3; do
+    focus "$title"
+    xdotool key --clearmodifiers alt+o
+    sleep 0.4
+    xdotool key "$1"
+    until_ok 50 shown "$2" && return 0
+    xdotool key Escape Escape
+  done
+  fail "\"$2\" did not open in background mode"
+}
+box_close() {   # the box's caption; Enter presses its button
+  local w
+  for _ in 1 2 3; do
+    w=$(window "$1")
+    [[ -z $w ]] && return 0
+    focus "$w"
+    xdotool key Return
+    until_ok 30 sh -c "! xdotool search --onlyvisible --name '^$1\$' | grep -q ." && return 0
+  done
+  fail "\"$1\" did not close"
+}
+box_open i Information
+check "an information box" "$(window Information)"
+box_close Information
+box_open p Quindaro
+check "the box that finds no practice log" "$(window Quindaro)"
+box_close Quindaro
+until_ok 50 shown qd.log || fail "the log viewer did not open in background mode"
+v=$(window qd.log)
+check "the log viewer" "$v"
+close_window "$v" qd.log
+check "after the log viewer" "$title"
 
 focus "$title"
 xdotool key --clearmodifiers alt+e

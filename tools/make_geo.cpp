@@ -88,6 +88,12 @@ void Numeral(std::vector<Stroke>& out, const std::string& text, QPointF c, QPoin
 constexpr double kHalfEdge = 2450, kCornerY = 2453;   // outline corners (-2450, 0), (2450, 0), (0, 2453)
 constexpr double kCentimetre = 306.3;
 constexpr double kDigitHeight = 56;
+// The two rows of degree numerals share the ring between the inner scale's long ticks (radius 1440)
+// and the rays of every tenth degree (from 1624). Digits of 46 units leave about 50 units between the
+// rows (five pixels in the smallest drawing area) and over 20 on either side, so that "160" and "20"
+// stay apart there, and neither row touches a tick or a ray.
+constexpr double kDegreeDigitHeight = 46;
+constexpr double kInnerRow = 1485, kOuterRow = 1580;
 
 QPointF Ray(double d, double r)
 {
@@ -137,8 +143,8 @@ std::vector<Stroke> SetSquare()
     for (int d = 10; d <= 170; d += 10) {
         const double a = d * kPi / 180;
         const QPointF r(std::sin(a), -std::cos(a)), up(-std::cos(a), -std::sin(a));
-        Numeral(out, std::to_string(d), Ray(d, 1485), r, up, kDigitHeight);
-        Numeral(out, std::to_string(180 - d), Ray(d, 1580), r, up, kDigitHeight);
+        Numeral(out, std::to_string(d), Ray(d, kInnerRow), r, up, kDegreeDigitHeight);
+        Numeral(out, std::to_string(180 - d), Ray(d, kOuterRow), r, up, kDegreeDigitHeight);
     }
 
     // Outer degree ticks from the short edges inwards; every tenth a ray from radius 1624.
