@@ -302,17 +302,7 @@ void TLogbuch::ShowLogFile(const std::string& folder, const std::string& fileNam
     Fill({});
     auto read = Reader;
     mail.Run<LogReading>(
-        [read, folder, fileName]() -> LogReading {
-            try {
-                return read(folder, fileName);
-            } catch (...) {
-                LogReading failed;
-                failed.result = LogReading::Failed;
-                failed.error = ENOMEM;
-                failed.path = folder + fileName;
-                return failed;
-            }
-        },
+        [read, folder, fileName] { return ReadLogCaught(read, folder, fileName); },
         [this, asked](LogReading got) {
             if (asked != generation)
                 return;

@@ -88,7 +88,7 @@ public:
     void ShowLogFile(const std::string& folder, const std::string& fileName);
     bool Reading() const { return reading; }
     // How the log is read (ReadLogQuietly; tests stop it). Called on a thread of its own.
-    std::function<LogReading(const std::string& folder, const std::string& fileName)> Reader;
+    LogReader Reader;
 
     // What the text area shows, line by line, as program text.
     std::vector<std::string> ShownLines() const;

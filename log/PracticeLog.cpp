@@ -687,6 +687,19 @@ bool ReadLogLines(const std::string& folder, const std::string& fileName, std::v
     return TakeLogReading(read, lines);
 }
 
+LogReading ReadLogCaught(const LogReader& read, const std::string& folder, const std::string& fileName)
+{
+    try {
+        return read(folder, fileName);
+    } catch (...) {
+        LogReading failed;
+        failed.result = LogReading::Failed;
+        failed.error = ENOMEM;
+        failed.path = folder + fileName;
+        return failed;
+    }
+}
+
 bool TakeLogReading(LogReading& read, std::vector<std::string>& lines)
 {
     switch (read.result) {

@@ -20,6 +20,7 @@
 #include "log/LogFileSteps.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ struct LogReading {
 };
 LogReading ReadLogQuietly(const std::string& folder, const std::string& fileName);
 bool TakeLogReading(LogReading& reading, std::vector<std::string>& lines);
+// A window's reader (ReadLogQuietly or a test's) run so that nothing escapes it: an exception (no
+// memory for a large log) comes back as a failure to read, for the window to say so.
+using LogReader = std::function<LogReading(const std::string& folder, const std::string& fileName)>;
+LogReading ReadLogCaught(const LogReader& read, const std::string& folder, const std::string& fileName);
 
 // The same in the configured log folder (LogFolder).
 void AppendLogLine(const std::string& fileName, const std::string& record);

@@ -293,15 +293,7 @@ void TVerlauf::ShowLogFile(const std::string& folder, const std::string& fileNam
     ShowLines({});
     auto read = Reader;
     mail.Run<LogReading>(
-        [read, folder, fileName]() -> LogReading {
-            try {
-                return read(folder, fileName);
-            } catch (...) {
-                LogReading failed;
-                failed.result = LogReading::Failed;
-                return failed;
-            }
-        },
+        [read, folder, fileName] { return ReadLogCaught(read, folder, fileName); },
         [this, asked](LogReading got) {
             if (asked != generation)
                 return;

@@ -46,7 +46,7 @@ public:
     void ShowLogFile(const std::string& folder, const std::string& fileName);
     bool Reading() const { return reading; }
     // How the log is read (ReadLogQuietly; tests stop it). Called on a thread of its own.
-    std::function<LogReading(const std::string& folder, const std::string& fileName)> Reader;
+    LogReader Reader;
     // Shows these log lines (Windows-1252, in file order).
     void ShowLines(const std::vector<std::string>& logLines);
     // Shows a log read already (the class overview's), of the child named `ownerName`.
