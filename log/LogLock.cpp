@@ -179,7 +179,9 @@ bool LogLock::TryToMake()
 {
     if (fs_.MakeFolder(path_) != 0) {
         const int error = errno;
-        state_ = error == EEXIST ? State::Busy
+        // EIO: the server failed this request, or a mount that saw it fail refuses every request
+        // for a while (smbnetfs does for 3 s): tried again as if held by another, within the patience.
+        state_ = error == EEXIST || error == EIO ? State::Busy
                  : error == EACCES || error == EPERM || error == EROFS ? State::None
                                                                         : State::Failed;
         return false;

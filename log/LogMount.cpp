@@ -1,5 +1,6 @@
 #include "log/LogMount.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -98,8 +99,14 @@ FolderSight LookAtLogFolder(LogFileSteps& steps, const std::string& folder)
     FolderSight sight;
     const std::string dir = folder.empty() ? "./" : folder;
     struct stat st, parent;
-    if (steps.Stat(dir, &st) != 0 || !S_ISDIR(st.st_mode))
+    if (steps.Stat(dir, &st) != 0) {
+        sight.error = errno;
         return sight;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        sight.error = ENOTDIR;
+        return sight;
+    }
     sight.seen = true;
     sight.device = st.st_dev;
     // ".." of the root of a mounted file system is the folder above the mount point, on the

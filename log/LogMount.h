@@ -32,6 +32,7 @@ void NoteLogFolderAtStart(const std::string& folder);
 // What one look at the folder found.
 struct FolderSight {
     bool seen = false;        // the folder could be looked at
+    int error = 0;            // not seen: the error of the look
     dev_t device = 0;
     bool mountPoint = false;
 };

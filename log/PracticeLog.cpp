@@ -32,6 +32,8 @@ constexpr mode_t kPermissionBits = 0777;
 // The pauses before another attempt when another machine sharing the folder on a file server set
 // the log read-only again, or moved it, between two of this copy's steps: 1.5 s in all.
 constexpr int kRetryPausesMs[] = {50, 100, 200, 400, 750};
+// The pause before a folder that the file server failed to show is looked at again.
+constexpr std::chrono::milliseconds kFolderLookPause{500};
 // The pauses between tries to set the read-only state once more after a written record (the
 // connection to the server may be coming back).
 constexpr int kReadOnlyPausesMs[] = {100, 200, 400, 800};
@@ -605,7 +607,14 @@ LogAppendResult WriteRecords(LogFileSteps& steps, const std::string& folder, con
         KeepRecord(path, *record);
     else if (KeptRecords(path).empty())
         return {LogAppendResult::Written, 0, {}};   // nothing waits: the server is not asked
-    const FolderSight sight = LookAtLogFolder(steps, folder);
+    // A mount that saw a request fail may fail every request for a while (smbnetfs: 3 s, with EIO);
+    // the folder is looked at again within the lock's patience.
+    FolderSight sight = LookAtLogFolder(steps, folder);
+    for (const auto until = steps.Clock() + kLockPatience;
+         !sight.seen && sight.error == EIO && steps.Clock() < until && !(abandoned && abandoned->load());) {
+        steps.Pause(kFolderLookPause);
+        sight = LookAtLogFolder(steps, folder);
+    }
     if (!LogFolderTrusted(steps, folder, sight))
         return {};
     LogLock lock(steps, path, abandoned);

@@ -57,7 +57,9 @@ struct LogAppendResult {
 // After NotWritten and Failed the log has the permission bits it had before: a read-only state taken
 // off for the append is put back (where the file system allows it), through a handle of the file.
 // A file that another machine set read-only again, or moved aside, between two steps is tried again a
-// few times (1.5 s of pauses at most). Once *abandoned is true (the caller stopped waiting), nothing
+// few times (1.5 s of pauses at most). A mount that saw one request fail may fail every request with
+// EIO for a while (smbnetfs does for 3 s): the look at the folder and the making of the lock are then
+// tried again within the lock's patience. Once *abandoned is true (the caller stopped waiting), nothing
 // is written that has not begun to be written. A folder that LogFolderTrusted refuses gets nothing.
 // Control bytes in the record (which no record holds) are written as blanks so that the line stays
 // one line.

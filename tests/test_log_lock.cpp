@@ -288,6 +288,39 @@ TEST_F(LogLockTest, AFolderThatTakesNoLockIsWrittenAsBeforeOneThatFailsIsNot)
     }
 }
 
+// After one failed request an smbnetfs mount fails every request to that server for 3 s with EIO,
+// the look at the folder and the making of the lock alike: within the patience the append waits it
+// out and writes the record, once; a server that keeps failing gets the message when the patience
+// is over, with the record kept.
+TEST_F(LogLockTest, AMountThatFailsEveryRequestForAWhileStillGetsTheRecord)
+{
+    const struct {
+        const char* what;
+        int lookFailures, mkdirFailures;
+        LogAppendResult::Kind expected;
+    } cases[] = {
+        {"the folder's look fails for 2 s", 4, 0, LogAppendResult::Written},
+        {"the lock's making fails for 1 s", 0, 20, LogAppendResult::Written},
+        {"both, one after the other", 3, 30, LogAppendResult::Written},
+        {"the folder's look fails for good", 1 << 30, 0, LogAppendResult::NotWritten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(qd::fuzz::WriteWholeFile(log, kEarlier, 0444));
+        qd::test::ForgetAllKeptRecords();
+        SeamSteps steps;
+        steps.hook = [&](const std::string& step, int n) {
+            return (step == "look" && n <= c.lookFailures) || (step == "lock-mkdir" && n <= c.mkdirFailures) ? EIO : 0;
+        };
+        EXPECT_EQ(Append(steps), c.expected);
+        const bool written = c.expected == LogAppendResult::Written;
+        EXPECT_EQ(ReadAll(log), written ? kEarlier + Line(kRecord) : kEarlier);
+        EXPECT_EQ(KeptRecords(log).size(), written ? 0u : 1u);
+        if (written)
+            EXPECT_LT(steps.paused, kLockPatience) << "waited out within the patience";
+    }
+}
+
 TEST_F(LogLockTest, KeptRecordsGoInOnceAtTheNextStartAndNeverTwice)
 {
     // A record kept at the end of the last run, another whose late write got in after all (the
