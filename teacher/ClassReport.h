@@ -2,10 +2,13 @@
 // The class overview as a printed report: a PDF of A4 pages in German, first the class page (the
 // table of the overview, the children without series in the chosen mode and period in one line, and a
 // short legend, continued on further pages for a large class, the legend always with rows of the
-// table), then one page per child with series, with its progress chart and its last series. Also the chart alone,
+// table; then the class as a whole: the weekly class means and the grade distribution), then the
+// matrix of children and modes on a page of its own, then one page per child with series, with its progress chart and its last series. Also the chart alone,
 // drawn with a plain painter so that it needs no chart library. Builds bytes only; saving them is the
 // caller's.
 
+#include "teacher/ClassMatrix.h"
+#include "teacher/ClassMeans.h"
 #include "teacher/ClassOverview.h"
 
 #include <QByteArray>
@@ -26,7 +29,16 @@ struct ClassReport {
     std::vector<ClassRow> rows;       // in the order shown
     std::vector<ChildLogPtr> logs;    // the child of each row; null for one not read
     std::vector<std::string> titles;  // the titles of all modes, which fix each mode's colour
+    // The class as a whole (AddClassPicture): the matrix in the order shown, the weekly class means of
+    // the chosen mode and period. Without them the report has neither.
+    std::vector<MatrixRow> matrix;
+    MatrixOrder matrixOrder = MatrixOrder::Help;
+    std::vector<ModeWeeks> means;
 };
+
+// Fills the matrix (in the given order) and the weekly class means from the report's logs, rows,
+// mode, period and day.
+void AddClassPicture(ClassReport& report, MatrixOrder order);
 
 // How many of a child's last series its page lists.
 inline constexpr int ReportSeries = 12;

@@ -21,6 +21,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +48,8 @@ struct Remembered {
     int period = 0;
     int sortColumn = int(Column::Name);
     bool descending = false;
+    int view = 0;
+    int matrixOrder = int(MatrixOrder::Help);
     QSize size;
 };
 Remembered& Memory()
@@ -225,6 +229,53 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     Table->installEventFilter(this);
     tableLabel->setBuddy(Table);
 
+    // The matrix: a cell per child and mode, reached cell by cell with the arrow keys.
+    auto* orderLabel = new QLabel("R&eihenfolge:", this);
+    MatrixOrderChoice = new QComboBox(this);
+    MatrixOrderChoice->setObjectName("MatrixOrderChoice");
+    MatrixOrderChoice->setAccessibleName("Reihenfolge der Matrix");
+    for (MatrixOrder o : {MatrixOrder::Help, MatrixOrder::Name})
+        MatrixOrderChoice->addItem(FromAnsi(MatrixOrderTitle(o)));
+    orderLabel->setBuddy(MatrixOrderChoice);
+    matrixModel = new ClassMatrixModel(this);
+    Matrix = new QTableView(this);
+    Matrix->setObjectName("Matrix");
+    Matrix->setAccessibleName(FromAnsi("Noten je Kind und \xDC" "bung"));
+    Matrix->setAccessibleDescription(FromAnsi("Pfeiltasten gehen von Zelle zu Zelle; Eingabetaste zeigt den Verlauf des Kindes."));
+    Matrix->setModel(matrixModel);
+    Matrix->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Matrix->setSelectionMode(QAbstractItemView::SingleSelection);
+    Matrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Matrix->setTabKeyNavigation(false);
+    Matrix->verticalHeader()->hide();
+    Matrix->verticalHeader()->setDefaultSectionSize(Matrix->fontMetrics().height() + 10);
+    Matrix->horizontalHeader()->setStretchLastSection(true);
+    // The modes' titles wrap in narrow columns: room for three lines.
+    Matrix->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    Matrix->horizontalHeader()->setMinimumHeight(3 * Matrix->fontMetrics().height() + 10);
+    Matrix->setColumnWidth(0, 120);
+    for (int c = 1; c < matrixModel->ReasonColumn(); ++c)
+        Matrix->setColumnWidth(c, 86);
+    Matrix->installEventFilter(this);
+    auto* matrixPage = new QWidget(this);
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(orderLabel);
+    orderRow->addWidget(MatrixOrderChoice);
+    orderRow->addWidget(new QLabel(FromAnsi("Note der letzten (bis zu) 5 Reihen je \xDC" "bung; leer: nicht ge\xFC" "bt"), this));
+    orderRow->addStretch(1);
+    auto* matrixLayout = new QVBoxLayout(matrixPage);
+    matrixLayout->setContentsMargins(4, 4, 4, 4);
+    matrixLayout->addLayout(orderRow);
+    matrixLayout->addWidget(Matrix, 1);
+    ClassChart = new ClassChartView(this);
+    Views = new QTabWidget(this);
+    Views->setObjectName("Views");
+    Views->setAccessibleName("Ansicht");
+    Views->addTab(Table, "&Liste");
+    Views->addTab(matrixPage, "&Matrix");
+    Views->addTab(ClassChart, "Klasse als &Ganzes");
+    Views->tabBar()->setAccessibleName("Ansicht");
+
     Status = new QLabel(this);
     Status->setObjectName("Status");
     Status->setAccessibleName("Stand des Lesens");
@@ -286,14 +337,18 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     all->setContentsMargins(8, 8, 8, 8);
     all->addLayout(choices);
     all->addLayout(reading);
-    all->addWidget(Table, 1);
+    all->addWidget(Views, 1);
     all->addLayout(buttons);
 
     QWidget::setTabOrder(ModeChoice, PeriodChoice);
     QWidget::setTabOrder(PeriodChoice, SortChoice);
     QWidget::setTabOrder(SortChoice, Descending);
-    QWidget::setTabOrder(Descending, Table);
-    QWidget::setTabOrder(Table, StopButton);
+    QWidget::setTabOrder(Descending, Views);
+    QWidget::setTabOrder(Views, Table);
+    QWidget::setTabOrder(Table, MatrixOrderChoice);
+    QWidget::setTabOrder(MatrixOrderChoice, Matrix);
+    QWidget::setTabOrder(Matrix, ClassChart);
+    QWidget::setTabOrder(ClassChart, StopButton);
     QWidget::setTabOrder(StopButton, RefreshButton);
     QWidget::setTabOrder(RefreshButton, OpenButton);
     QWidget::setTabOrder(OpenButton, TableButton);
@@ -307,6 +362,9 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
         SortChoice->setCurrentIndex(std::clamp(Memory().sortColumn, 0, SortChoice->count() - 1));
         Descending->setChecked(Memory().descending);
         Table->sortByColumn(SortChoice->currentIndex(), Descending->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
+        MatrixOrderChoice->setCurrentIndex(std::clamp(Memory().matrixOrder, 0, MatrixOrderChoice->count() - 1));
+        matrixModel->SetOrder(MatrixOrder(MatrixOrderChoice->currentIndex()));
+        Views->setCurrentIndex(std::clamp(Memory().view, 0, Views->count() - 1));
     }
 
     connect(ModeChoice, &QComboBox::currentIndexChanged, this, [this] {
@@ -322,6 +380,9 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
         Descending->setChecked(order == Qt::DescendingOrder);
     });
     connect(Table, &QTableView::doubleClicked, this, [this] { OpenCurrent(); });
+    connect(Matrix, &QTableView::doubleClicked, this, [this] { OpenCurrent(); });
+    connect(MatrixOrderChoice, &QComboBox::currentIndexChanged, this, [this](int i) { ShowMatrix(MatrixOrder(i)); });
+    connect(Views, &QTabWidget::currentChanged, this, [this] { UpdateClassChart(); });
     connect(OpenButton, &QPushButton::clicked, this, [this] { OpenCurrent(); });
     connect(StopButton, &QPushButton::clicked, this, [this] { StopReading(); });
     connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
@@ -441,6 +502,7 @@ void TKlassenuebersicht::Arrived(size_t index, ChildLogPtr log)
     if (!UpdateModes(*logs[index])) {
         // Only this child's row is new.
         byFolder[index] = MakeRow(*logs[index], ChosenTitle(), ChosenPeriod(), Now());
+        matrixByFolder[index] = MakeMatrixRow(*logs[index], ChosenPeriod(), Now());
         ShowRows();
     }
     UpdateStatus();
@@ -522,8 +584,12 @@ void TKlassenuebersicht::Refill()
     const QDateTime now = Now();
     byFolder.clear();
     byFolder.reserve(folders.size());
-    for (size_t i = 0; i < folders.size(); ++i)
+    matrixByFolder.clear();
+    matrixByFolder.reserve(folders.size());
+    for (size_t i = 0; i < folders.size(); ++i) {
         byFolder.push_back(logs[i] ? MakeRow(*logs[i], title, period, now) : UnreadRow(classFolder, folders[i], stopped));
+        matrixByFolder.push_back(logs[i] ? MakeMatrixRow(*logs[i], period, now) : UnreadMatrixRow(byFolder.back()));
+    }
     ShowRows();
 }
 
@@ -548,6 +614,33 @@ void TKlassenuebersicht::ShowRows()
     }
     if (focus >= 0)
         Table->setCurrentIndex(model->index(focus, column));
+    ShowMatrix();
+    UpdateClassChart();
+}
+
+void TKlassenuebersicht::ShowMatrix(std::optional<MatrixOrder> order)
+{
+    // The focus stays on the same child and mode.
+    const QModelIndex at = Matrix->currentIndex();
+    const std::string keep = at.isValid() && size_t(at.row()) < matrixModel->Rows().size()
+                                 ? matrixModel->Rows()[size_t(at.row())].folder
+                                 : std::string();
+    if (order)
+        matrixModel->SetOrder(*order);
+    matrixModel->SetRows(matrixByFolder);
+    const auto& rows = matrixModel->Rows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const MatrixRow& r) { return r.folder == keep; });
+    if (found != rows.end())
+        Matrix->setCurrentIndex(matrixModel->index(int(found - rows.begin()), at.column()));
+    else if (!rows.empty())
+        Matrix->setCurrentIndex(matrixModel->index(0, 0));
+}
+
+void TKlassenuebersicht::UpdateClassChart()
+{
+    if (Views->currentWidget() != ClassChart)
+        return;
+    ClassChart->Show(WeeklyClassMeans(logs, ChosenTitle(), ChosenPeriod(), Now()), GradeCounts(byFolder));
 }
 
 void TKlassenuebersicht::SortChosen()
@@ -557,6 +650,16 @@ void TKlassenuebersicht::SortChosen()
 
 const ClassRow* TKlassenuebersicht::CurrentRow() const
 {
+    if (Views->currentIndex() == 1) {   // the matrix's child
+        const QModelIndex at = Matrix->currentIndex();
+        if (!at.isValid() || size_t(at.row()) >= matrixModel->Rows().size())
+            return nullptr;
+        const std::string& folder = matrixModel->Rows()[size_t(at.row())].folder;
+        for (const ClassRow& r : model->Rows())
+            if (r.folder == folder)
+                return &r;
+        return nullptr;
+    }
     const QModelIndex index = Table->currentIndex();
     if (!index.isValid() || size_t(index.row()) >= model->Rows().size())
         return nullptr;
@@ -587,7 +690,7 @@ std::unique_ptr<TVerlauf> TKlassenuebersicht::ProgressWindowFor(const ClassRow& 
 
 bool TKlassenuebersicht::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Table && event->type() == QEvent::KeyPress) {
+    if ((watched == Table || watched == Matrix) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             OpenCurrent();
@@ -605,6 +708,8 @@ void TKlassenuebersicht::Remember() const
     m.period = PeriodChoice->currentIndex();
     m.sortColumn = SortChoice->currentIndex();
     m.descending = Descending->isChecked();
+    m.view = Views->currentIndex();
+    m.matrixOrder = MatrixOrderChoice->currentIndex();
     m.size = size();
 }
 
@@ -648,6 +753,7 @@ ClassReport TKlassenuebersicht::Report() const
                 log = logs[i];
         report.logs.push_back(log);
     }
+    AddClassPicture(report, matrixModel->Order());
     return report;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // TKlassenuebersicht, the class overview: one row per child of the class folder with the numbers of
 // teacher/ClassOverview.h, a choice of mode, period and order, the child's progress window on Enter or a
-// double-click, and the overview saved as a table or a PDF report. Nothing here waits on the file
+// double-click, and the overview saved as a table or a PDF report. Three views on tabs: the list, the
+// matrix of children and modes ("Wer braucht Hilfe?" first), and the class as a whole. Nothing here waits on the file
 // server: the class folder is listed and each child's log read on threads of their own (log/OffThread.h),
 // the window shows at once and fills as they arrive (a progress bar and a stop button appear when
 // that takes a while), a read stuck on the server costs only its own row, and closing never waits.
@@ -11,6 +12,7 @@
 
 #include "teacher/ClassOverview.h"
 #include "teacher/ClassReport.h"
+#include "teacher/ClassViews.h"
 #include "log/OffThread.h"
 #include "teacher/Verlauf.h"
 
@@ -18,6 +20,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 
 namespace qd {
@@ -85,6 +89,8 @@ public:
     std::unique_ptr<TVerlauf> ProgressWindowFor(const ClassRow& row);
 
     const std::vector<ClassRow>& Rows() const { return model->Rows(); }
+    // The matrix's rows in the order shown (the period chosen; every mode).
+    const std::vector<MatrixRow>& MatrixRows() const { return matrixModel->Rows(); }
     // The row that has the focus, or null.
     const ClassRow* CurrentRow() const;
 
@@ -92,7 +98,11 @@ public:
     QComboBox* PeriodChoice;
     QComboBox* SortChoice;
     QCheckBox* Descending;
+    QTabWidget* Views;          // "Liste", "Matrix", "Klasse als Ganzes"
     QTableView* Table;
+    QComboBox* MatrixOrderChoice;
+    QTableView* Matrix;
+    ClassChartView* ClassChart;
     QLabel* Status;
     QProgressBar* Progress;
     QPushButton* StopButton;
@@ -112,6 +122,8 @@ private:
     void Finished();
     void Refill();
     void ShowRows();
+    void ShowMatrix(std::optional<MatrixOrder> order = std::nullopt);   // and a new order
+    void UpdateClassChart();   // only while it is shown: the weekly means read every series
     bool UpdateModes(const ChildLog& child);   // true when the titles changed (the rows are then made anew)
     void UpdateStatus();
     void OpenCurrent();
@@ -126,6 +138,8 @@ private:
     std::vector<std::string> folders;
     std::vector<ChildLogPtr> logs;   // by folder; null until read
     std::vector<ClassRow> byFolder;  // the rows for the current choice, by folder
+    std::vector<MatrixRow> matrixByFolder;
+    ClassMatrixModel* matrixModel;
     std::vector<std::string> titles;
     std::string wantedMode;     // the mode chosen, chosen again when its title is known
     std::string wantedFolder;   // the child to have the focus once its row is there again
