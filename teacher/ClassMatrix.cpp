@@ -89,6 +89,11 @@ std::string NeedText(const MatrixRow& row)
     return text;
 }
 
+std::string WhyText(const MatrixRow& row)
+{
+    return !row.read ? "nicht gelesen" : !row.readable ? "nicht lesbar" : NeedText(row);
+}
+
 const char* MatrixOrderTitle(MatrixOrder order)
 {
     return order == MatrixOrder::Name ? "Name" : "Wer braucht Hilfe?";

@@ -51,6 +51,9 @@ MatrixRow UnreadMatrixRow(const ClassRow& row);
 // Why the child needs help, in words, most telling first, "; " between reasons: "im Mittel unter 50 %:
 // Winkel schätzen; Trend fällt: Griechische Buchstaben; seit 20 Tagen nicht geübt". Empty: no reason.
 std::string NeedText(const MatrixRow& row);
+// What the matrix says in its "Warum?" column: NeedText, or for a log not read "nicht gelesen", for
+// one that could not be read "nicht lesbar".
+std::string WhyText(const MatrixRow& row);
 
 // The matrix's orders: by name, or "Wer braucht Hilfe?": children with a low mean first, then those
 // with a falling trend, then those who stay away (the more reasons, the earlier), then the rest; within

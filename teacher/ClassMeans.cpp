@@ -205,7 +205,7 @@ void PaintGradeBars(QPainter& p, const QRectF& area, const std::array<int, 6>& c
     p.setFont(font);
     const QFontMetricsF fm(font);
     p.setPen(Qt::black);
-    p.drawText(QRectF(area.left(), area.top(), area.width(), fm.height()), Qt::AlignLeft, "Notenverteilung (Kinder je Note)");
+    p.drawText(QRectF(area.left(), area.top(), area.width(), fm.height()), Qt::AlignLeft, "Notenverteilung: Kinder je Note");
     const int most = std::max(1, *std::max_element(counts.begin(), counts.end()));
     const QRectF plot(area.left() + 2 * unit, area.top() + fm.height() * 2.6, area.width() - 4 * unit,
                       area.height() - fm.height() * 4.4 - unit);
@@ -224,7 +224,7 @@ void PaintGradeBars(QPainter& p, const QRectF& area, const std::array<int, 6>& c
         p.drawText(QRectF(bar.left(), bar.top() - fm.height(), bar.width(), fm.height()), Qt::AlignCenter,
                    QString::number(counts[g]));
         p.drawText(QRectF(bar.left(), plot.bottom() + unit, bar.width(), fm.height()), Qt::AlignCenter,
-                   QString("Note %1").arg(g + 1));
+                   QString::number(g + 1));
     }
     p.restore();
 }

@@ -323,10 +323,10 @@ void MatrixPage(Pages& pages, const ClassReport& r)
                ReportFont(10), 4 * kMm);
     QPainter& p = pages.P();
     const std::vector<std::string>& titles = MatrixTitles();
-    const double pad = 1 * kMm, nameWidth = 30 * kMm, cellWidth = 15 * kMm;
+    const double pad = 1 * kMm, nameWidth = 28 * kMm, cellWidth = 17 * kMm;
     const double reasonX = nameWidth + cellWidth * double(titles.size());
     const double reasonWidth = pages.Width() - reasonX;
-    const QFont headFont = ReportFont(7.5, true), bodyFont = ReportFont(8.5), gradeFont = ReportFont(10, true);
+    const QFont headFont = ReportFont(6.5, true), bodyFont = ReportFont(8.5), gradeFont = ReportFont(10, true);
     auto textHeight = [&](const QString& text, const QFont& font, double width) {
         p.setFont(font);
         return p.boundingRect(QRectF(0, 0, width - 2 * pad, 1e6), Qt::TextWordWrap, text).height() + 2 * pad;
@@ -347,8 +347,7 @@ void MatrixPage(Pages& pages, const ClassReport& r)
     };
     header();
     for (const MatrixRow& row : r.matrix) {
-        const QString reasons = !row.read ? QString("nicht gelesen") : !row.readable ? QString("nicht lesbar")
-                                                                                    : FromAnsi(NeedText(row));
+        const QString reasons = FromAnsi(WhyText(row));
         const double h = std::max({textHeight(FromAnsi(row.name), bodyFont, nameWidth), textHeight(reasons, bodyFont, reasonWidth),
                                    7 * kMm});
         if (!pages.Fits(h)) {

@@ -48,7 +48,7 @@ QVariant ClassMatrixModel::data(const QModelIndex& index, int role) const
         return {};
     }
     if (column == ReasonColumn()) {
-        const QString reasons = FromAnsi(NeedText(r));
+        const QString reasons = FromAnsi(WhyText(r));
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return reasons;
         if (role == Qt::AccessibleTextRole)
@@ -82,6 +82,23 @@ QVariant ClassMatrixModel::headerData(int section, Qt::Orientation orientation, 
     if (section == ReasonColumn())
         return "Warum?";
     return FromAnsi(MatrixTitles()[size_t(section - 1)]);
+}
+
+void GradeCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QVariant fill = index.data(Qt::BackgroundRole);
+    if (!fill.isValid() || !(option.state & QStyle::State_Selected)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~QStyle::State_Selected;
+    QStyledItemDelegate::paint(painter, plain, index);
+    painter->save();
+    painter->setPen(QPen(option.palette.color(QPalette::Highlight), 3));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5));
+    painter->restore();
 }
 
 ClassChartView::ClassChartView(QWidget* parent) : QWidget(parent)

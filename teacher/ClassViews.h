@@ -7,6 +7,7 @@
 #include "teacher/ClassMeans.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <array>
 #include <vector>
@@ -33,6 +34,15 @@ public:
 private:
     std::vector<MatrixRow> rows;
     MatrixOrder order = MatrixOrder::Help;
+};
+
+// Draws a matrix cell in its grade's colour also when it is selected: the selection is a frame around
+// it, so that the cell with the keyboard's focus still shows its grade's colour.
+class GradeCellDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The weekly class means beside the grade distribution; what it shows is also its accessible

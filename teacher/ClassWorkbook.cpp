@@ -104,7 +104,7 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
             std::vector<Value> cells{Utf8(row.name)};
             for (const MatrixCell& cell : row.cells)
                 cells.push_back(row.readable && cell.series > 0 ? Value(cell.grade) : Value());
-            const std::string why = !row.read ? "nicht gelesen" : !row.readable ? "nicht lesbar" : Utf8(NeedText(row));
+            const std::string why = Utf8(WhyText(row));
             cells.push_back(why.empty() ? Value() : Value(why));
             book.AddRow(matrix, std::move(cells));
         }

@@ -243,6 +243,8 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     Matrix->setAccessibleName(FromAnsi("Noten je Kind und \xDC" "bung"));
     Matrix->setAccessibleDescription(FromAnsi("Pfeiltasten gehen von Zelle zu Zelle; Eingabetaste zeigt den Verlauf des Kindes."));
     Matrix->setModel(matrixModel);
+    Matrix->setItemDelegate(new GradeCellDelegate(Matrix));
+    Matrix->setWordWrap(true);   // the reasons, in as many lines as they take
     Matrix->setSelectionBehavior(QAbstractItemView::SelectItems);
     Matrix->setSelectionMode(QAbstractItemView::SingleSelection);
     Matrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -628,6 +630,7 @@ void TKlassenuebersicht::ShowMatrix(std::optional<MatrixOrder> order)
     if (order)
         matrixModel->SetOrder(*order);
     matrixModel->SetRows(matrixByFolder);
+    Matrix->resizeRowsToContents();
     const auto& rows = matrixModel->Rows();
     const auto found = std::find_if(rows.begin(), rows.end(), [&](const MatrixRow& r) { return r.folder == keep; });
     if (found != rows.end())

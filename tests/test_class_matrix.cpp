@@ -154,6 +154,8 @@ TEST(ClassMatrix, WhoNeedsHelpComesFirstWithTheReasonInWords)
     EXPECT_EQ(NeedText(rows[1]), "Trend f\xE4llt: Winkel sch\xE4tzen");
     for (size_t i = 2; i < rows.size(); ++i)
         EXPECT_EQ(NeedText(rows[i]), "") << rows[i].name;
+    EXPECT_EQ(WhyText(rows[5]), "nicht lesbar");
+    EXPECT_EQ(WhyText(rows[0]), NeedText(rows[0]));
 
     SortMatrix(rows, MatrixOrder::Name, German());
     EXPECT_EQ(Names(rows), (std::vector<std::string>{"Anna", "Ben", "Clara", "David", "Emil", "Frieda"}));
