@@ -15,14 +15,6 @@
 namespace qd {
 namespace {
 
-qint64 PeriodStartMs(Period period, const QDateTime& now)
-{
-    const QDateTime from = period == Period::Last7Days ? now.addDays(-7)
-                           : period == Period::Last30Days ? now.addDays(-30)
-                                                          : QDateTime();
-    return from.isValid() ? from.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-}
-
 QString Percent(double p) { return QString("%1 %").arg(int(p + 0.5)); }
 
 QFont ChartFont(double unit)
@@ -38,7 +30,7 @@ std::vector<ModeWeeks> WeeklyClassMeans(const std::vector<ChildLogPtr>& logs, co
                                         const QDateTime& now)
 {
     const std::vector<std::string>& titles = MatrixTitles();
-    const qint64 fromMs = PeriodStartMs(period, now);
+    const MsSpan span = SpanOf(period, now);
     // (mode, Monday's day number) -> the sum of the children's means, and how many children.
     std::map<std::pair<size_t, qint64>, std::pair<double, int>> classWeeks;
     for (const ChildLogPtr& child : logs) {
@@ -48,7 +40,7 @@ std::vector<ModeWeeks> WeeklyClassMeans(const std::vector<ChildLogPtr>& logs, co
         const std::string* lastTitle = nullptr;
         size_t mode = titles.size();
         for (const SeriesEntry& e : child->entries) {
-            if (e.ms < fromMs || (!title.empty() && e.title != title))
+            if (!span.Holds(e.ms) || (!title.empty() && e.title != title))
                 continue;
             if (!lastTitle || *lastTitle != e.title) {   // most neighbours share their mode
                 mode = size_t(std::find(titles.begin(), titles.end(), e.title) - titles.begin());

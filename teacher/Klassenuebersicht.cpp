@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,7 @@ struct Remembered {
     int sortColumn = int(Column::Name);
     bool descending = false;
     int view = 0;
+    QDate from, to;   // the free period's days
     int matrixOrder = int(MatrixOrder::Help);
     QSize size;
 };
@@ -193,7 +195,21 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     PeriodChoice->setAccessibleName("Zeitraum");
     for (Period p : Periods)
         PeriodChoice->addItem(FromAnsi(PeriodTitle(p)));
+    PeriodChoice->addItem(FromAnsi("von \x85 bis \x85"));   // a free period: the days below
     periodLabel->setBuddy(PeriodChoice);
+    FromDate = new QDateEdit(Now().date().addDays(-30), this);
+    ToDate = new QDateEdit(Now().date(), this);
+    for (QDateEdit* edit : {FromDate, ToDate}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat("dd.MM.yyyy");
+        edit->hide();
+    }
+    FromDate->setObjectName("FromDate");
+    FromDate->setAccessibleName("Zeitraum von");
+    ToDate->setObjectName("ToDate");
+    ToDate->setAccessibleName("Zeitraum bis");
+    toLabel = new QLabel("bis", this);
+    toLabel->hide();
     auto* sortLabel = new QLabel("&Sortieren nach:", this);
     SortChoice = new QComboBox(this);
     SortChoice->setObjectName("SortChoice");
@@ -317,6 +333,9 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     choices->addSpacing(10);
     choices->addWidget(periodLabel);
     choices->addWidget(PeriodChoice);
+    choices->addWidget(FromDate);
+    choices->addWidget(toLabel);
+    choices->addWidget(ToDate);
     choices->addSpacing(10);
     choices->addWidget(sortLabel);
     choices->addWidget(SortChoice);
@@ -343,7 +362,9 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     all->addLayout(buttons);
 
     QWidget::setTabOrder(ModeChoice, PeriodChoice);
-    QWidget::setTabOrder(PeriodChoice, SortChoice);
+    QWidget::setTabOrder(PeriodChoice, FromDate);
+    QWidget::setTabOrder(FromDate, ToDate);
+    QWidget::setTabOrder(ToDate, SortChoice);
     QWidget::setTabOrder(SortChoice, Descending);
     QWidget::setTabOrder(Descending, Views);
     QWidget::setTabOrder(Views, Table);
@@ -360,7 +381,12 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     // The remembered choices; the mode is chosen once a log names it.
     if (Memory().set) {
         wantedMode = Memory().mode;
+        if (Memory().from.isValid()) {
+            FromDate->setDate(Memory().from);
+            ToDate->setDate(Memory().to);
+        }
         PeriodChoice->setCurrentIndex(std::clamp(Memory().period, 0, PeriodChoice->count() - 1));
+        ShowFreeDays();
         SortChoice->setCurrentIndex(std::clamp(Memory().sortColumn, 0, SortChoice->count() - 1));
         Descending->setChecked(Memory().descending);
         Table->sortByColumn(SortChoice->currentIndex(), Descending->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -373,7 +399,15 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
         wantedMode = ChosenTitle();
         Refill();
     });
-    connect(PeriodChoice, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
+    connect(PeriodChoice, &QComboBox::currentIndexChanged, this, [this] {
+        ShowFreeDays();
+        Refill();
+    });
+    for (QDateEdit* edit : {FromDate, ToDate})
+        connect(edit, &QDateEdit::dateChanged, this, [this] {
+            if (PeriodChoice->currentIndex() == int(std::size(Periods)))
+                Refill();
+        });
     connect(SortChoice, &QComboBox::currentIndexChanged, this, [this] { SortChosen(); });
     connect(Descending, &QCheckBox::toggled, this, [this] { SortChosen(); });
     connect(Table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
@@ -576,7 +610,17 @@ std::string TKlassenuebersicht::ChosenTitle() const
 Period TKlassenuebersicht::ChosenPeriod() const
 {
     const int i = PeriodChoice->currentIndex();
+    if (i == int(std::size(Periods)))
+        return Period::Between(FromDate->date(), ToDate->date());
     return i >= 0 && i < int(std::size(Periods)) ? Periods[i] : Period::All;
+}
+
+void TKlassenuebersicht::ShowFreeDays()
+{
+    const bool free = PeriodChoice->currentIndex() == int(std::size(Periods));
+    FromDate->setVisible(free);
+    toLabel->setVisible(free);
+    ToDate->setVisible(free);
 }
 
 void TKlassenuebersicht::Refill()
@@ -687,7 +731,9 @@ std::unique_ptr<TVerlauf> TKlassenuebersicht::ProgressWindowFor(const ClassRow& 
     verlauf->ShowProgress({(*read)->entries, (*read)->damaged}, FromAnsi((*read)->name));
     // The same choice as here.
     verlauf->ModeChoice->setCurrentIndex(std::max(0, verlauf->ModeChoice->findText(ModeChoice->currentText())));
-    verlauf->PeriodChoice->setCurrentIndex(PeriodChoice->currentIndex());
+    // The progress window has no free period: it shows all days then.
+    const int period = PeriodChoice->currentIndex();
+    verlauf->PeriodChoice->setCurrentIndex(period < verlauf->PeriodChoice->count() ? period : 0);
     return verlauf;
 }
 
@@ -709,6 +755,8 @@ void TKlassenuebersicht::Remember() const
     m.set = true;
     m.mode = wantedMode;
     m.period = PeriodChoice->currentIndex();
+    m.from = FromDate->date();
+    m.to = ToDate->date();
     m.sortColumn = SortChoice->currentIndex();
     m.descending = Descending->isChecked();
     m.view = Views->currentIndex();

@@ -26,6 +26,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -95,7 +96,9 @@ public:
     const ClassRow* CurrentRow() const;
 
     QComboBox* ModeChoice;
-    QComboBox* PeriodChoice;
+    QComboBox* PeriodChoice;    // the presets, then "von … bis …": the days of FromDate and ToDate
+    QDateEdit* FromDate;
+    QDateEdit* ToDate;
     QComboBox* SortChoice;
     QCheckBox* Descending;
     QTabWidget* Views;          // "Liste", "Matrix", "Klasse als Ganzes"
@@ -130,6 +133,7 @@ private:
     void SortChosen();
     std::string ChosenTitle() const;
     Period ChosenPeriod() const;
+    void ShowFreeDays();   // the date fields, while a free period is chosen
     ClassReport Report() const;   // what the window shows, for the exports
     void Remember() const;
 
@@ -140,6 +144,7 @@ private:
     std::vector<ClassRow> byFolder;  // the rows for the current choice, by folder
     std::vector<MatrixRow> matrixByFolder;
     ClassMatrixModel* matrixModel;
+    QLabel* toLabel;
     std::vector<std::string> titles;
     std::string wantedMode;     // the mode chosen, chosen again when its title is known
     std::string wantedFolder;   // the child to have the focus once its row is there again

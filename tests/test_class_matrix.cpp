@@ -297,3 +297,38 @@ TEST(ClassMeans, GradeDistributionCountsEachChildOnceByItsGradesDigit)
     EXPECT_EQ(counts, (std::array<int, 6>{0, 1, 1, 1, 1, 0}));
     EXPECT_EQ(DescribeGrades(counts), "Noten: 1: 0 Kinder, 2: 1 Kind, 3: 1 Kind, 4: 1 Kind, 5: 1 Kind, 6: 0 Kinder.");
 }
+
+TEST(ClassPeriod, AFreePeriodTakesInItsDaysWholeInEitherOrder)
+{
+    ClassFixture fixture;
+    const std::vector<ChildLog> children = FixtureChildren(fixture);
+    const ChildLog& anna = children[0];
+    const ChildLog& ben = children[1];
+    const Period p = Period::Between(QDate(2026, 11, 29), QDate(2026, 11, 25));
+    EXPECT_EQ(p, Period::Between(QDate(2026, 11, 25), QDate(2026, 11, 29)));
+    EXPECT_EQ(PeriodTitle(p), "25.11.2026 bis 29.11.2026");
+
+    // Anna's "Winkel schätzen" of 25 to 29 November: 50 % to 70 %, the grade from 60 %; Ben's of 27 to
+    // 29 November: 90, 90, 85, the grade from 88 %.
+    const ClassRow annaRow = MakeRow(anna, kEstimate, p, kClassNow);
+    EXPECT_EQ(annaRow.series, 5);
+    EXPECT_EQ(annaRow.latestPercent, 70);
+    EXPECT_EQ(annaRow.grade, "4");
+    EXPECT_EQ(annaRow.lastDate, QDate(2026, 12, 6)) << "the last series of the mode, whatever the period";
+    const ClassRow benRow = MakeRow(ben, kEstimate, p, kClassNow);
+    EXPECT_EQ(benRow.series, 3);
+    EXPECT_EQ(benRow.grade, "2");
+    EXPECT_EQ(MakeMatrixRow(ben, p, kClassNow).cells[ModeColumn(kEstimate)].grade, "2");
+
+    // One day, whole: Anna's series at 10 and Ben's at 11 o'clock.
+    const Period day = Period::Between(QDate(2026, 11, 27), QDate(2026, 11, 27));
+    EXPECT_EQ(SelectEntries(anna.entries, "", day, kClassNow).size(), 1u);
+    EXPECT_EQ(SelectEntries(ben.entries, "", day, kClassNow).size(), 1u);
+    EXPECT_TRUE(SelectEntries(anna.entries, "", Period::Between(QDate(2026, 12, 8), QDate(2026, 12, 31)), kClassNow).empty());
+
+    // The weekly class means see the same days: the week of 23 November alone.
+    const std::vector<ModeWeeks> means = WeeklyClassMeans(Shared(children), kEstimate, p, kClassNow);
+    ASSERT_EQ(means.size(), 1u);
+    ASSERT_EQ(means[0].weeks.size(), 1u);
+    EXPECT_NEAR(means[0].weeks[0].percent, (60 + 265 / 3.0) / 2, 0.01);
+}

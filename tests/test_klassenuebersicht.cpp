@@ -19,6 +19,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QDir>
 #include <QFileInfo>
@@ -195,7 +196,10 @@ TEST_F(KlassenuebersichtTest, ModeAndPeriodChoices)
     for (int i = 0; i < w->ModeChoice->count(); ++i)
         items << w->ModeChoice->itemText(i);
     EXPECT_EQ(items, QStringList({FromAnsi("Alle \xDC" "bungen"), FromAnsi(kGreek), FromAnsi(kEstimate)}));
-    EXPECT_EQ(w->PeriodChoice->count(), 3);
+    items.clear();
+    for (int i = 0; i < w->PeriodChoice->count(); ++i)
+        items << w->PeriodChoice->itemText(i);
+    EXPECT_EQ(items, QStringList({"Alle Tage", "Letzte 30 Tage", "Letzte 7 Tage", FromAnsi("von \x85 bis \x85")}));
 
     w->ModeChoice->setCurrentIndex(2);
     w->PeriodChoice->setCurrentIndex(2);
@@ -1086,4 +1090,44 @@ TEST_F(KlassenuebersichtTest, ThePdfHasTheClassAsAWholeAndTheMatrixAfterTheClass
     // The reason (its cell may wrap, and the text of wrapped cells comes out interleaved).
     EXPECT_TRUE(second.contains(QString::fromUtf8("Trend fällt:"))) << second.toStdString();
     EXPECT_TRUE(second.contains("Reihenfolge: Wer braucht Hilfe?"));
+}
+
+TEST_F(KlassenuebersichtTest, AFreePeriodAppliesToEveryViewAndIsNamedInTheExports)
+{
+    SetScreenSize({1024, 768});
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(WaitRead(*w));
+    EXPECT_FALSE(w->FromDate->isVisible());
+    w->ModeChoice->setCurrentIndex(w->ModeChoice->findText(FromAnsi(kEstimate)));
+    w->PeriodChoice->setCurrentIndex(3);
+    EXPECT_EQ(w->PeriodChoice->currentText(), FromAnsi("von \x85 bis \x85"));
+    ASSERT_TRUE(w->FromDate->isVisible() && w->ToDate->isVisible());
+    EXPECT_TRUE(w->FromDate->calendarPopup());
+    w->FromDate->setDate(QDate(2026, 11, 25));
+    w->ToDate->setDate(QDate(2026, 11, 29));
+    // The list: Anna 5 series (grade 4), Ben 3 (grade 2), David none in those days.
+    EXPECT_EQ(Column(*w, int(Column::Series)), (Names{"5", "3", "0", "0", "0", ""}));
+    EXPECT_EQ(Column(*w, int(Column::Grade)), (Names{"4", "2", "", "", "", ""}));
+    // The matrix and the class as a whole too.
+    const auto& matrix = w->MatrixRows();
+    const auto ben = std::find_if(matrix.begin(), matrix.end(), [](const MatrixRow& r) { return r.name == "Ben"; });
+    ASSERT_NE(ben, matrix.end());
+    const auto& titles = MatrixTitles();
+    EXPECT_EQ(ben->cells[size_t(std::find(titles.begin(), titles.end(), kEstimate) - titles.begin())].grade, "2");
+    w->Views->setCurrentIndex(2);
+    ASSERT_EQ(w->ClassChart->Means().size(), 1u);
+    EXPECT_EQ(w->ClassChart->Means()[0].weeks.size(), 1u);
+    ASSERT_TRUE(w->grab().save(ShotPath("klassenuebersicht_freier_zeitraum")));
+
+    // Named in the exports.
+    QTemporaryDir out;
+    answer = out.filePath("bericht.pdf");
+    ASSERT_TRUE(w->SavePdf());
+    EXPECT_TRUE(asked.back().suggestedPath.contains("25.11.2026 bis 29.11.2026")) << asked.back().suggestedPath.toStdString();
+    QFile f(answer);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty())
+        EXPECT_NE(ClassPageText(pdf, 1).find("Zeitraum: 25.11.2026 bis 29.11.2026"), std::string::npos);
 }
