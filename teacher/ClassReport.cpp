@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTextOption>
 
 #include <algorithm>
@@ -46,7 +47,7 @@ bool HasOwnPage(const ClassRow& row) { return row.read && row.readable && row.se
 // Writes pages one below the other: a cursor that starts a new page when the next block does not fit.
 class Pages {
 public:
-    explicit Pages(QPdfWriter& writer) : writer(writer), painter(&writer) { Footer(); }
+    explicit Pages(QPagedPaintDevice& writer) : writer(writer), painter(&writer) { Footer(); }
     QPainter& P() { return painter; }
     double Width() const { return writer.width(); }
     double y = 0;
@@ -86,7 +87,7 @@ private:
         painter.drawText(QRectF(0, writer.height() - 5 * kMm, Width(), 5 * kMm), Qt::AlignRight | Qt::AlignBottom,
                          QString("Seite %1").arg(page));
     }
-    QPdfWriter& writer;
+    QPagedPaintDevice& writer;
     QPainter painter;
     int page = 1;
 };
@@ -398,9 +399,10 @@ void MatrixPage(Pages& pages, const ClassReport& r)
                ReportFont(8), 1 * kMm);
 }
 
-void ChildPage(Pages& pages, const ClassReport& r, const ClassRow& row, const ChildLog* log)
+void ChildPage(Pages& pages, const ClassReport& r, const ClassRow& row, const ChildLog* log, bool first = false)
 {
-    pages.NewPage();
+    if (!first)
+        pages.NewPage();
     pages.Text(FromAnsi(row.name), ReportFont(16, true), 2 * kMm);
     pages.Text(ChoiceText(r), ReportFont(10), 2 * kMm);
     if (!row.read || !row.readable || !log) {
@@ -487,18 +489,40 @@ QString ChoiceText(const ClassReport& r)
         + FromAnsi(" \xB7 Stand: ") + FromAnsi(DateText(r.now.date()));
 }
 
+namespace {
+
+// A file's name: no folder separators or control characters, nothing that some file systems of a
+// school's server refuse.
+QString FileNameOf(QString name);
+
+} // namespace
+
 QString ExportName(const ClassReport& r)
 {
-    QString name = FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(r.className) + FromAnsi(" \x96 ") + ModeText(r.modeTitle)
-        + FromAnsi(" \x96 ") + FromAnsi(PeriodTitle(r.period)) + FromAnsi(" \x96 ") + r.now.date().toString("yyyy-MM-dd");
-    // No folder separators or control characters in a file's name; nothing that some file systems
-    // of a school's server refuse.
+    return FileNameOf(FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(r.className) + FromAnsi(" \x96 ") + ModeText(r.modeTitle)
+                      + FromAnsi(" \x96 ") + FromAnsi(PeriodTitle(r.period)) + FromAnsi(" \x96 ")
+                      + r.now.date().toString("yyyy-MM-dd"));
+}
+
+QString ChildExportName(const ClassReport& r, size_t row)
+{
+    const std::string name = row < r.rows.size() ? r.rows[row].name : std::string();
+    return FileNameOf(FromAnsi(name) + FromAnsi(" \x96 ") + ModeText(r.modeTitle) + FromAnsi(" \x96 ")
+                      + FromAnsi(PeriodTitle(r.period)) + FromAnsi(" \x96 ") + r.now.date().toString("yyyy-MM-dd"));
+}
+
+namespace {
+
+QString FileNameOf(QString name)
+{
     for (QChar& c : name)
         if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|'
             || c.category() == QChar::Other_Control)
             c = ' ';
     return name.simplified();
 }
+
+} // namespace
 
 void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<SeriesEntry>& selected,
                         const std::vector<std::string>& titles, const QDateTime& now)
@@ -588,6 +612,27 @@ void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<Serie
     p.restore();
 }
 
+QPageLayout ReportPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+}
+
+bool LayOutReport(QPagedPaintDevice& device, const ClassReport& report)
+{
+    Pages pages(device);
+    if (!pages.P().isActive())
+        return false;
+    ClassPage(pages, report);
+    if (!report.matrix.empty()) {
+        ClassPicture(pages, report);
+        MatrixPage(pages, report);
+    }
+    for (size_t i = 0; i < report.rows.size(); ++i)
+        if (HasOwnPage(report.rows[i]) && i < report.logs.size() && report.logs[i])
+            ChildPage(pages, report, report.rows[i], report.logs[i].get());
+    return true;
+}
+
 QByteArray ClassReportPdf(const ClassReport& report)
 {
     QByteArray bytes;
@@ -596,21 +641,41 @@ QByteArray ClassReportPdf(const ClassReport& report)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(kDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(ReportPageLayout());
         writer.setTitle(FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(report.className));
         writer.setCreator("Quindaro");
-        Pages pages(writer);
-        ClassPage(pages, report);
-        if (!report.matrix.empty()) {
-            ClassPicture(pages, report);
-            MatrixPage(pages, report);
-        }
-        for (size_t i = 0; i < report.rows.size(); ++i)
-            if (HasOwnPage(report.rows[i]) && i < report.logs.size() && report.logs[i])
-                ChildPage(pages, report, report.rows[i], report.logs[i].get());
+        LayOutReport(writer, report);
     }
     return bytes;
+}
+
+QByteArray ChildReportPdf(const ClassReport& report, size_t row)
+{
+    if (row >= report.rows.size())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kDpi);
+        writer.setPageLayout(ReportPageLayout());
+        writer.setTitle(FromAnsi(report.rows[row].name + " \x96 Klassen\xFC" "bersicht ") + FromAnsi(report.className));
+        writer.setCreator("Quindaro");
+        Pages pages(writer);
+        ChildPage(pages, report, report.rows[row], row < report.logs.size() ? report.logs[row].get() : nullptr, true);
+    }
+    return bytes;
+}
+
+bool PrintReport(QPrinter& printer, const ClassReport& report)
+{
+    // Laid out as the PDF: A4 at the PDF's resolution, whatever paper the printer had set before.
+    printer.setResolution(kDpi);
+    printer.setPageLayout(ReportPageLayout());
+    printer.setDocName(FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(report.className));
+    printer.setCreator("Quindaro");
+    return LayOutReport(printer, report) && printer.printerState() != QPrinter::Error;
 }
 
 } // namespace qd

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QPainter;
+class QPrinter;
 
 namespace qd {
 
@@ -44,6 +45,12 @@ void AddClassPicture(ClassReport& report, MatrixOrder order);
 inline constexpr int ReportSeries = 12;
 
 QByteArray ClassReportPdf(const ClassReport& report);
+// The same pages printed ("Drucken…"): A4 as the PDF lays it out. False when the printer could not
+// be started or failed.
+bool PrintReport(QPrinter& printer, const ClassReport& report);
+// The page of one child alone (the row's index in report.rows), for a parents' evening: its numbers,
+// chart and last series of the chosen mode and period. Empty for no such row.
+QByteArray ChildReportPdf(const ClassReport& report, size_t row);
 
 // The percentage right of the selected series over time, one line per mode in its colour, with the
 // scale 0-100 % and the dates of the first and last series; "Keine Übungsreihen im gewählten
@@ -61,5 +68,7 @@ QString ChoiceText(const ClassReport& report);
 // The name offered for a saved report or table, without suffix: the class, the mode, the period and
 // the day, e.g. "Klassenübersicht 5a – Winkel schätzen – Letzte 30 Tage – 2026-12-07".
 QString ExportName(const ClassReport& report);
+// The same for one child's page: "Anna – Winkel schätzen – Letzte 30 Tage – 2026-12-07".
+QString ChildExportName(const ClassReport& report, size_t row);
 
 } // namespace qd

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QDateEdit>
 #include <QCoreApplication>
 #include <QDir>
@@ -321,10 +323,17 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     PdfButton = new QPushButton(FromAnsi("Als &PDF speichern\x85"), this);
     PdfButton->setObjectName("PdfButton");
     PdfButton->setAccessibleName("Als PDF speichern");
+    ChildPdfButton = new QPushButton(FromAnsi("PDF &f\xFCr dieses Kind\x85"), this);
+    ChildPdfButton->setObjectName("ChildPdfButton");
+    ChildPdfButton->setAccessibleName(FromAnsi("PDF f\xFCr das gew\xE4hlte Kind speichern"));
+    ChildPdfButton->setToolTip(FromAnsi("Die Seite des gew\xE4hlten Kindes allein, etwa f\xFCr einen Elternabend"));
+    PrintButton = new QPushButton(FromAnsi("&Drucken\x85"), this);
+    PrintButton->setObjectName("PrintButton");
+    PrintButton->setAccessibleName("Drucken");
     CloseButton = new QPushButton(FromAnsi("Schlie\xDF" "en"), this);
     CloseButton->setObjectName("CloseButton");
     CloseButton->setAccessibleName(FromAnsi("Schlie\xDF" "en"));
-    for (QPushButton* b : {StopButton, RefreshButton, OpenButton, TableButton, PdfButton, CloseButton})
+    for (QPushButton* b : {StopButton, RefreshButton, OpenButton, TableButton, PdfButton, ChildPdfButton, PrintButton, CloseButton})
         b->setAutoDefault(false);   // Enter in the table opens the child, it presses no button
 
     auto* choices = new QHBoxLayout;
@@ -352,6 +361,8 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     buttons->addWidget(OpenButton);
     buttons->addWidget(TableButton);
     buttons->addWidget(PdfButton);
+    buttons->addWidget(ChildPdfButton);
+    buttons->addWidget(PrintButton);
     buttons->addStretch(1);
     buttons->addWidget(CloseButton);
     auto* all = new QVBoxLayout(this);
@@ -376,7 +387,9 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     QWidget::setTabOrder(RefreshButton, OpenButton);
     QWidget::setTabOrder(OpenButton, TableButton);
     QWidget::setTabOrder(TableButton, PdfButton);
-    QWidget::setTabOrder(PdfButton, CloseButton);
+    QWidget::setTabOrder(PdfButton, ChildPdfButton);
+    QWidget::setTabOrder(ChildPdfButton, PrintButton);
+    QWidget::setTabOrder(PrintButton, CloseButton);
 
     // The remembered choices; the mode is chosen once a log names it.
     if (Memory().set) {
@@ -426,6 +439,13 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     connect(f5, &QShortcut::activated, this, [this] { Refresh(); });
     connect(TableButton, &QPushButton::clicked, this, [this] { SaveTable(); });
     connect(PdfButton, &QPushButton::clicked, this, [this] { SavePdf(); });
+    connect(ChildPdfButton, &QPushButton::clicked, this, [this] { SaveChildPdf(); });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { Print(); });
+    AskPrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle("Drucken");
+        return dialog.exec() == QDialog::Accepted;
+    };
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -573,6 +593,8 @@ void TKlassenuebersicht::UpdateStatus()
     Status->setAccessibleDescription(text);
     TableButton->setEnabled(!Reading());
     PdfButton->setEnabled(!Reading());
+    ChildPdfButton->setEnabled(!Reading());
+    PrintButton->setEnabled(!Reading());
 }
 
 bool TKlassenuebersicht::UpdateModes(const ChildLog& child)
@@ -816,6 +838,41 @@ bool TKlassenuebersicht::SavePdf()
     if (path.isEmpty())
         return false;
     return WriteFileWhole(path, ClassReportPdf(Report())) || ReportSaveFailure(this, path);
+}
+
+
+bool TKlassenuebersicht::SaveChildPdf()
+{
+    const ClassRow* current = CurrentRow();
+    if (!current)
+        return false;
+    const ClassReport report = Report();
+    size_t row = 0;
+    while (row < report.rows.size() && report.rows[row].folder != current->folder)
+        ++row;
+    size_t kind = 0;
+    const QString path = AskSavePath(this, FromAnsi("PDF f\xFCr dieses Kind speichern"), ChildExportName(report, row),
+                                     {{"PDF-Dokumente (*.pdf)", "pdf"}}, kind);
+    if (path.isEmpty())
+        return false;
+    const QByteArray pdf = ChildReportPdf(report, row);
+    return (!pdf.isEmpty() && WriteFileWhole(path, pdf)) || ReportSaveFailure(this, path);
+}
+
+bool TKlassenuebersicht::Print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!AskPrinter || !AskPrinter(printer))
+        return false;
+    if (PrintReport(printer, Report()))
+        return true;
+    MessageBoxRequest box;
+    box.caption = QCoreApplication::applicationName();
+    box.text = FromAnsi("Der Bericht lie\xDF sich nicht drucken.");
+    box.icon = QMessageBox::Warning;
+    box.parent = this;
+    ShowMessageBox(box);
+    return false;
 }
 
 } // namespace qd

@@ -29,6 +29,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QTableView;
@@ -78,6 +79,13 @@ public:
     // a box says so).
     bool SaveTable();
     bool SavePdf();
+    // "PDF für dieses Kind…": the page of the child that has the focus alone, for a parents' evening.
+    bool SaveChildPdf();
+    // "Drucken…": asks for a printer (AskPrinter) and prints the report as the PDF lays it out; false
+    // when nothing was chosen or printing failed (then a box says so).
+    bool Print();
+    // The print dialog; tests set the printer themselves (to a PDF file) and return true.
+    std::function<bool(QPrinter&)> AskPrinter;
 
     // How the class folder is listed and a child's log read (the defaults ChildFolders and ReadChild;
     // tests slow them down or stop them). Called on threads of their own, several at once.
@@ -113,6 +121,8 @@ public:
     QPushButton* OpenButton;
     QPushButton* TableButton;
     QPushButton* PdfButton;
+    QPushButton* ChildPdfButton;
+    QPushButton* PrintButton;
     QPushButton* CloseButton;
 
 protected:

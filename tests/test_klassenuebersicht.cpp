@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -1130,4 +1131,52 @@ TEST_F(KlassenuebersichtTest, AFreePeriodAppliesToEveryViewAndIsNamedInTheExport
     const QByteArray pdf = f.readAll();
     if (!QStandardPaths::findExecutable("pdftotext").isEmpty())
         EXPECT_NE(ClassPageText(pdf, 1).find("Zeitraum: 25.11.2026 bis 29.11.2026"), std::string::npos);
+}
+
+TEST_F(KlassenuebersichtTest, PrintingGivesThePdfsPagesAndAChildHasAPdfOfItsOwn)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    QTemporaryDir out;
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The print dialog's choice: a printer that writes a file.
+    const QString printed = out.filePath("gedruckt.pdf");
+    w->AskPrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    };
+    ASSERT_TRUE(w->Print());
+    answer = out.filePath("bericht.pdf");
+    ASSERT_TRUE(w->SavePdf());
+    const QByteArray print = bytesOf(printed), pdf = bytesOf(answer);
+    ASSERT_EQ(PdfPages(print), PdfPages(pdf));
+    for (int page = 1; page <= PdfPages(pdf); ++page)
+        EXPECT_EQ(ClassPageText(print, page), ClassPageText(pdf, page)) << "page " << page;
+    // Cancelled: nothing printed, no box.
+    w->AskPrinter = [](QPrinter&) { return false; };
+    EXPECT_FALSE(w->Print());
+    EXPECT_TRUE(boxes.empty());
+
+    // Ben's page alone, from his row.
+    w->Table->setCurrentIndex(w->Table->model()->index(RowOf(*w, "Ben"), 0));
+    answer = out.filePath("ben");
+    ASSERT_TRUE(w->SaveChildPdf());
+    EXPECT_TRUE(asked.back().suggestedPath.endsWith(FromAnsi("Ben \x96 Alle \xDC" "bungen \x96 Alle Tage \x96 2026-12-07.pdf")))
+        << asked.back().suggestedPath.toStdString();
+    const QByteArray ben = bytesOf(out.filePath("ben.pdf"));
+    EXPECT_EQ(PdfPages(ben), 1);
+    const QString text = QString::fromStdString(ClassPageText(ben, 1));
+    EXPECT_TRUE(text.startsWith("Ben")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Trend ↓ fällt"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("Anna"));
+    QProcess render;
+    render.start("pdftoppm", {"-r", "90", "-png", "-singlefile", out.filePath("ben.pdf"), out.filePath("ben")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_TRUE(QImage(out.filePath("ben.png")).save(ShotPath("klassenuebersicht_pdf_ein_kind")));
 }
