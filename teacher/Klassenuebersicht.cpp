@@ -342,9 +342,6 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     choices->addSpacing(10);
     choices->addWidget(periodLabel);
     choices->addWidget(PeriodChoice);
-    choices->addWidget(FromDate);
-    choices->addWidget(toLabel);
-    choices->addWidget(ToDate);
     choices->addSpacing(10);
     choices->addWidget(sortLabel);
     choices->addWidget(SortChoice);
@@ -368,6 +365,17 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(8, 8, 8, 8);
     all->addLayout(choices);
+    // The free period's days on a line of their own, so that the window stays as narrow as before.
+    auto* days = new QHBoxLayout;
+    fromLabel = new QLabel("von", this);
+    fromLabel->hide();
+    days->addSpacing(periodLabel->sizeHint().width() + modeLabel->sizeHint().width() + ModeChoice->minimumWidth() + 16);
+    days->addWidget(fromLabel);
+    days->addWidget(FromDate);
+    days->addWidget(toLabel);
+    days->addWidget(ToDate);
+    days->addStretch(1);
+    all->addLayout(days);
     all->addLayout(reading);
     all->addWidget(Views, 1);
     all->addLayout(buttons);
@@ -640,6 +648,7 @@ Period TKlassenuebersicht::ChosenPeriod() const
 void TKlassenuebersicht::ShowFreeDays()
 {
     const bool free = PeriodChoice->currentIndex() == int(std::size(Periods));
+    fromLabel->setVisible(free);
     FromDate->setVisible(free);
     toLabel->setVisible(free);
     ToDate->setVisible(free);

@@ -154,6 +154,7 @@ private:
     std::vector<ClassRow> byFolder;  // the rows for the current choice, by folder
     std::vector<MatrixRow> matrixByFolder;
     ClassMatrixModel* matrixModel;
+    QLabel* fromLabel;
     QLabel* toLabel;
     std::vector<std::string> titles;
     std::string wantedMode;     // the mode chosen, chosen again when its title is known
