@@ -1,8 +1,11 @@
 // The class overview over a class of 30 children with 10,000 series records each (the sample records
 // of tools/SampleLog.h, written through the program's own log writer): the window opened, every log
-// read in parallel, the table filled and drawn once. Also the logs read one after the other on one
+// read in parallel, the table and the matrix of children and modes filled and drawn once (also with
+// the matrix the view shown). Also the logs read one after the other on one
 // thread, and the rows made again for another choice of mode (what a change of the choice costs).
 #include "base/Platform.h"
+#include "teacher/ClassMatrix.h"
+#include "teacher/ClassMeans.h"
 #include "teacher/ClassOverview.h"
 #include "teacher/Klassenuebersicht.h"
 #include "log/PracticeLog.h"
@@ -12,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -56,7 +60,11 @@ void BM_ClassOverviewOpens30x10k(benchmark::State& state)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         const QImage drawn = w.grab().toImage();
         benchmark::DoNotOptimize(drawn.constBits());
+        w.Views->setCurrentIndex(1);
+        const QImage matrix = w.grab().toImage();
+        benchmark::DoNotOptimize(matrix.constBits());
         state.counters["children"] = double(w.Rows().size());
+        state.counters["matrix rows"] = double(w.MatrixRows().size());
         state.counters["series"] = double(w.Rows().empty() ? 0 : w.Rows().front().series);
     }
     qd::SetNowSource({});
@@ -90,5 +98,24 @@ void BM_ClassOverviewRowsForAMode30x10k(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ClassOverviewRowsForAMode30x10k)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// What the class as a whole costs when its view is shown: the matrix's rows and the weekly class means.
+void BM_ClassMatrixAndWeeklyMeans30x10k(benchmark::State& state)
+{
+    const std::string& folder = ClassFolder();
+    std::vector<qd::ChildLogPtr> logs;
+    for (const std::string& name : qd::ChildFolders(folder))
+        logs.push_back(std::make_shared<const qd::ChildLog>(qd::ReadChild(folder, name)));
+    const QDateTime now(QDate(2025, 10, 1), QTime(12, 0));
+    for (auto _ : state) {
+        std::vector<qd::MatrixRow> rows;
+        for (const qd::ChildLogPtr& log : logs)
+            rows.push_back(qd::MakeMatrixRow(*log, qd::Period::All, now));
+        const auto means = qd::WeeklyClassMeans(logs, "", qd::Period::All, now);
+        benchmark::DoNotOptimize(rows.data());
+        state.counters["weeks"] = double(means.empty() ? 0 : means.front().weeks.size());
+    }
+}
+BENCHMARK(BM_ClassMatrixAndWeeklyMeans30x10k)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

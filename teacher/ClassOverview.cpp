@@ -162,10 +162,7 @@ ClassRow MakeRow(const ChildLog& child, const std::string& title, Period period,
     if (child.damaged > 0)
         row.hints |= HintDamaged;
 
-    const QDateTime from = period == Period::Last7Days ? now.addDays(-7)
-                           : period == Period::Last30Days ? now.addDays(-30)
-                                                          : QDateTime();
-    const qint64 fromMs = from.isValid() ? from.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    const MsSpan span = SpanOf(period, now);
     std::vector<const SeriesEntry*> chosen;
     const SeriesEntry* last = nullptr;
     long long centi = 0;
@@ -173,7 +170,7 @@ ClassRow MakeRow(const ChildLog& child, const std::string& title, Period period,
         if (!title.empty() && e.title != title)
             continue;
         last = &e;
-        if (e.ms < fromMs)
+        if (!span.Holds(e.ms))
             continue;
         chosen.push_back(&e);
         centi += e.centiSeconds;
@@ -290,11 +287,12 @@ std::string DateText(const QDate& date)
     return buf;
 }
 
-const char* PeriodTitle(Period period)
+std::string PeriodTitle(const Period& period)
 {
-    switch (period) {
+    switch (period.kind) {
     case Period::Last30Days: return "Letzte 30 Tage";
     case Period::Last7Days: return "Letzte 7 Tage";
+    case Period::Free: return DateText(period.from) + " bis " + DateText(period.to);
     case Period::All: break;
     }
     return "Alle Tage";

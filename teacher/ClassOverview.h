@@ -94,7 +94,8 @@ struct ClassRow {
     unsigned hints = 0;
 };
 
-// The row of one child for a mode (empty title: all modes) and period before `now`.
+// The row of one child for a mode (empty title: all modes) and period before `now`. The last series
+// and the days since it are the mode's last whatever the period.
 ClassRow MakeRow(const ChildLog& child, const std::string& title, Period period, const QDateTime& now);
 // The row of a child whose log is being read (read = false); with stopped, one that never will be.
 ClassRow UnreadRow(const std::string& classFolder, const std::string& folderName, bool stopped);
@@ -111,8 +112,9 @@ std::string TrendText(Trend trend);
 std::string SecondsText(int centiSeconds);
 std::string DateText(const QDate& date);
 
-// The choices of period as the progress window names them: "Alle Tage", "Letzte 30 Tage", "Letzte 7 Tage".
-const char* PeriodTitle(Period period);
+// The choices of period as the progress window names them: "Alle Tage", "Letzte 30 Tage", "Letzte 7 Tage";
+// a free period by its days, "01.11.2026 bis 30.11.2026".
+std::string PeriodTitle(const Period& period);
 inline constexpr Period Periods[] = {Period::All, Period::Last30Days, Period::Last7Days};
 
 // --- order -----------------------------------------------------------------------------------------

@@ -4,12 +4,14 @@
 #include "teacher/ModeColours.h"
 
 #include <QBuffer>
+#include <QCollator>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QTextOption>
 
 #include <algorithm>
@@ -45,7 +47,7 @@ bool HasOwnPage(const ClassRow& row) { return row.read && row.readable && row.se
 // Writes pages one below the other: a cursor that starts a new page when the next block does not fit.
 class Pages {
 public:
-    explicit Pages(QPdfWriter& writer) : writer(writer), painter(&writer) { Footer(); }
+    explicit Pages(QPagedPaintDevice& writer) : writer(writer), painter(&writer) { Footer(); }
     QPainter& P() { return painter; }
     double Width() const { return writer.width(); }
     double y = 0;
@@ -85,7 +87,7 @@ private:
         painter.drawText(QRectF(0, writer.height() - 5 * kMm, Width(), 5 * kMm), Qt::AlignRight | Qt::AlignBottom,
                          QString("Seite %1").arg(page));
     }
-    QPdfWriter& writer;
+    QPagedPaintDevice& writer;
     QPainter painter;
     int page = 1;
 };
@@ -293,9 +295,114 @@ void ClassPage(Pages& pages, const ClassReport& r)
         pages.Text(line, ReportFont(9), 1 * kMm);
 }
 
-void ChildPage(Pages& pages, const ClassReport& r, const ClassRow& row, const ChildLog* log)
+// The class as a whole under the class page's table: the weekly class means beside the grade bars.
+void ClassPicture(Pages& pages, const ClassReport& r)
+{
+    const double height = 70 * kMm;
+    const QString title = "Die Klasse als Ganzes";
+    if (!pages.Fits(pages.Measure(title, ReportFont(11, true)) + 3 * kMm + height))
+        pages.NewPage();
+    pages.y += 4 * kMm;
+    pages.Text(title, ReportFont(11, true));
+    const double bars = pages.Width() * 0.32;
+    PaintClassMeans(pages.P(), QRectF(0, pages.y, pages.Width() - bars - 4 * kMm, height), r.means);
+    PaintGradeBars(pages.P(), QRectF(pages.Width() - bars, pages.y, bars, height), GradeCounts(r.rows));
+    pages.y += height + 2 * kMm;
+    pages.Text(FromAnsi("Klassenmittel: f\xFCr jede Woche das Mittel der Kinder, die in ihr ge\xFC" "bt haben, aus dem "
+                        "Mittel jedes Kindes in dieser Woche. Notenverteilung: die Noten der Tabelle."),
+               ReportFont(8), 1 * kMm);
+}
+
+// The matrix of children and modes on a page of its own: each cell the grade in its colour, empty
+// where the child has no series of the mode in the period; the reasons for help beside.
+void MatrixPage(Pages& pages, const ClassReport& r)
 {
     pages.NewPage();
+    pages.Text(FromAnsi("Noten je Kind und \xDC" "bung: ") + FromAnsi(r.className), ReportFont(16, true), 2 * kMm);
+    pages.Text(FromAnsi("Zeitraum: ") + FromAnsi(PeriodTitle(r.period)) + FromAnsi(" \xB7 Stand: ")
+                   + FromAnsi(DateText(r.now.date())) + FromAnsi(" \xB7 %1 Kinder").arg(r.matrix.size()),
+               ReportFont(10), 4 * kMm);
+    QPainter& p = pages.P();
+    const std::vector<std::string>& titles = MatrixTitles();
+    const double pad = 1 * kMm, nameWidth = 28 * kMm, cellWidth = 17 * kMm;
+    const double reasonX = nameWidth + cellWidth * double(titles.size());
+    const double reasonWidth = pages.Width() - reasonX;
+    const QFont headFont = ReportFont(6.5, true), bodyFont = ReportFont(8.5), gradeFont = ReportFont(10, true);
+    auto textHeight = [&](const QString& text, const QFont& font, double width) {
+        p.setFont(font);
+        return p.boundingRect(QRectF(0, 0, width - 2 * pad, 1e6), Qt::TextWordWrap, text).height() + 2 * pad;
+    };
+    auto header = [&] {
+        double h = textHeight("Name", headFont, nameWidth);
+        for (const std::string& t : titles)
+            h = std::max(h, textHeight(FromAnsi(t), headFont, cellWidth));
+        p.fillRect(QRectF(0, pages.y, pages.Width(), h), QColor(225, 225, 225));
+        p.setFont(headFont);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(pad, pages.y + pad, nameWidth - 2 * pad, h), Qt::TextWordWrap, "Name");
+        for (size_t c = 0; c < titles.size(); ++c)
+            p.drawText(QRectF(nameWidth + cellWidth * double(c) + pad, pages.y + pad, cellWidth - 2 * pad, h - 2 * pad),
+                       Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignBottom, FromAnsi(titles[c]));
+        p.drawText(QRectF(reasonX + pad, pages.y + pad, reasonWidth - 2 * pad, h), Qt::TextWordWrap, "Warum?");
+        pages.y += h;
+    };
+    header();
+    for (const MatrixRow& row : r.matrix) {
+        const QString reasons = FromAnsi(WhyText(row));
+        const double h = std::max({textHeight(FromAnsi(row.name), bodyFont, nameWidth), textHeight(reasons, bodyFont, reasonWidth),
+                                   7 * kMm});
+        if (!pages.Fits(h)) {
+            pages.NewPage();
+            header();
+        }
+        p.setFont(bodyFont);
+        p.setPen(Qt::black);
+        p.drawText(QRectF(pad, pages.y + pad, nameWidth - 2 * pad, h - 2 * pad), Qt::TextWordWrap | Qt::AlignVCenter,
+                   FromAnsi(row.name));
+        p.setPen(row.need ? QColor(170, 0, 0) : QColor(Qt::black));
+        p.drawText(QRectF(reasonX + pad, pages.y + pad, reasonWidth - 2 * pad, h - 2 * pad), Qt::TextWordWrap | Qt::AlignVCenter,
+                   reasons);
+        p.setFont(gradeFont);
+        for (size_t c = 0; c < titles.size() && c < row.cells.size(); ++c) {
+            const MatrixCell& cell = row.cells[c];
+            if (!row.readable || cell.series == 0)
+                continue;
+            const QRectF box(nameWidth + cellWidth * double(c) + 0.3 * kMm, pages.y + 0.3 * kMm, cellWidth - 0.6 * kMm,
+                             h - 0.6 * kMm);
+            p.fillRect(box, GradeColour(cell.grade));
+            p.setPen(GradeInk(cell.grade));
+            p.drawText(box, Qt::AlignCenter, FromAnsi(cell.grade));
+        }
+        pages.y += h;
+        p.setPen(QPen(QColor(160, 160, 160), 0.2 * kMm));
+        p.drawLine(QPointF(0, pages.y), QPointF(pages.Width(), pages.y));
+    }
+
+    // The colours' key and what the cells mean.
+    pages.y += 4 * kMm;
+    if (!pages.Fits(20 * kMm))
+        pages.NewPage();
+    p.setFont(ReportFont(9, true));
+    for (int g = 1; g <= 6; ++g) {
+        const QRectF box(double(g - 1) * 12 * kMm, pages.y, 10 * kMm, 6 * kMm);
+        p.fillRect(box, GradeColour(std::to_string(g)));
+        p.setPen(GradeInk(std::to_string(g)));
+        p.drawText(box, Qt::AlignCenter, QString::number(g));
+    }
+    pages.y += 8 * kMm;
+    pages.Text(FromAnsi("Jede Zelle: die Note nach dem Mittel der letzten (bis zu) 5 Reihen des Kindes in dieser \xDC" "bung "
+                        "und diesem Zeitraum; leer: keine Reihe. Reihenfolge: ") + FromAnsi(MatrixOrderTitle(r.matrixOrder))
+                   + FromAnsi(r.matrixOrder == MatrixOrder::Help ? " (zuerst ein Mittel unter 50 %, dann ein fallender Trend, "
+                                                                   "dann eine Pause, dann das schw\xE4" "chste Mittel)." : ".")
+                   + FromAnsi(" Warum?: ein Mittel unter 50 % oder ein fallender Trend in einer \xDC" "bung, oder 14 Tage "
+                              "und l\xE4nger keine Reihe; der Zustand eines Protokolls (besch\xE4" "digte Zeilen) z\xE4hlt nicht."),
+               ReportFont(8), 1 * kMm);
+}
+
+void ChildPage(Pages& pages, const ClassReport& r, const ClassRow& row, const ChildLog* log, bool first = false)
+{
+    if (!first)
+        pages.NewPage();
     pages.Text(FromAnsi(row.name), ReportFont(16, true), 2 * kMm);
     pages.Text(ChoiceText(r), ReportFont(10), 2 * kMm);
     if (!row.read || !row.readable || !log) {
@@ -349,6 +456,21 @@ void ChildPage(Pages& pages, const ClassReport& r, const ClassRow& row, const Ch
 
 } // namespace
 
+void AddClassPicture(ClassReport& r, MatrixOrder order)
+{
+    r.matrix.clear();
+    for (size_t i = 0; i < r.rows.size(); ++i) {
+        const ChildLog* log = i < r.logs.size() ? r.logs[i].get() : nullptr;
+        r.matrix.push_back(log && r.rows[i].read ? MakeMatrixRow(*log, r.period, r.now) : UnreadMatrixRow(r.rows[i]));
+    }
+    QCollator collator{QLocale(QLocale::German, QLocale::Germany)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    SortMatrix(r.matrix, order, collator);
+    r.matrixOrder = order;
+    r.means = WeeklyClassMeans(r.logs, r.modeTitle, r.period, r.now);
+}
+
 QString TrendShown(Trend trend)
 {
     const QChar space(0xA0);   // the mark stays with its word
@@ -367,18 +489,40 @@ QString ChoiceText(const ClassReport& r)
         + FromAnsi(" \xB7 Stand: ") + FromAnsi(DateText(r.now.date()));
 }
 
+namespace {
+
+// A file's name: no folder separators or control characters, nothing that some file systems of a
+// school's server refuse.
+QString FileNameOf(QString name);
+
+} // namespace
+
 QString ExportName(const ClassReport& r)
 {
-    QString name = FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(r.className) + FromAnsi(" \x96 ") + ModeText(r.modeTitle)
-        + FromAnsi(" \x96 ") + FromAnsi(PeriodTitle(r.period)) + FromAnsi(" \x96 ") + r.now.date().toString("yyyy-MM-dd");
-    // No folder separators or control characters in a file's name; nothing that some file systems
-    // of a school's server refuse.
+    return FileNameOf(FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(r.className) + FromAnsi(" \x96 ") + ModeText(r.modeTitle)
+                      + FromAnsi(" \x96 ") + FromAnsi(PeriodTitle(r.period)) + FromAnsi(" \x96 ")
+                      + r.now.date().toString("yyyy-MM-dd"));
+}
+
+QString ChildExportName(const ClassReport& r, size_t row)
+{
+    const std::string name = row < r.rows.size() ? r.rows[row].name : std::string();
+    return FileNameOf(FromAnsi(name) + FromAnsi(" \x96 ") + ModeText(r.modeTitle) + FromAnsi(" \x96 ")
+                      + FromAnsi(PeriodTitle(r.period)) + FromAnsi(" \x96 ") + r.now.date().toString("yyyy-MM-dd"));
+}
+
+namespace {
+
+QString FileNameOf(QString name)
+{
     for (QChar& c : name)
         if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|'
             || c.category() == QChar::Other_Control)
             c = ' ';
     return name.simplified();
 }
+
+} // namespace
 
 void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<SeriesEntry>& selected,
                         const std::vector<std::string>& titles, const QDateTime& now)
@@ -468,6 +612,27 @@ void PaintProgressChart(QPainter& p, const QRectF& area, const std::vector<Serie
     p.restore();
 }
 
+QPageLayout ReportPageLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12), QPageLayout::Millimeter);
+}
+
+bool LayOutReport(QPagedPaintDevice& device, const ClassReport& report)
+{
+    Pages pages(device);
+    if (!pages.P().isActive())
+        return false;
+    ClassPage(pages, report);
+    if (!report.matrix.empty()) {
+        ClassPicture(pages, report);
+        MatrixPage(pages, report);
+    }
+    for (size_t i = 0; i < report.rows.size(); ++i)
+        if (HasOwnPage(report.rows[i]) && i < report.logs.size() && report.logs[i])
+            ChildPage(pages, report, report.rows[i], report.logs[i].get());
+    return true;
+}
+
 QByteArray ClassReportPdf(const ClassReport& report)
 {
     QByteArray bytes;
@@ -476,17 +641,41 @@ QByteArray ClassReportPdf(const ClassReport& report)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(kDpi);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 12),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(ReportPageLayout());
         writer.setTitle(FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(report.className));
         writer.setCreator("Quindaro");
-        Pages pages(writer);
-        ClassPage(pages, report);
-        for (size_t i = 0; i < report.rows.size(); ++i)
-            if (HasOwnPage(report.rows[i]) && i < report.logs.size() && report.logs[i])
-                ChildPage(pages, report, report.rows[i], report.logs[i].get());
+        LayOutReport(writer, report);
     }
     return bytes;
+}
+
+QByteArray ChildReportPdf(const ClassReport& report, size_t row)
+{
+    if (row >= report.rows.size())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kDpi);
+        writer.setPageLayout(ReportPageLayout());
+        writer.setTitle(FromAnsi(report.rows[row].name + " \x96 Klassen\xFC" "bersicht ") + FromAnsi(report.className));
+        writer.setCreator("Quindaro");
+        Pages pages(writer);
+        ChildPage(pages, report, report.rows[row], row < report.logs.size() ? report.logs[row].get() : nullptr, true);
+    }
+    return bytes;
+}
+
+bool PrintReport(QPrinter& printer, const ClassReport& report)
+{
+    // Laid out as the PDF: A4 at the PDF's resolution, whatever paper the printer had set before.
+    printer.setResolution(kDpi);
+    printer.setPageLayout(ReportPageLayout());
+    printer.setDocName(FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(report.className));
+    printer.setCreator("Quindaro");
+    return LayOutReport(printer, report) && printer.printerState() != QPrinter::Error;
 }
 
 } // namespace qd

@@ -43,6 +43,8 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
     // The class, mode, period and day: in the file's properties and above every printed page.
     book.Describe(ExportName(report).toUtf8().toStdString(), ChoiceText(report).toUtf8().toStdString());
     std::vector<std::string> names{"Klassen\xFC" "bersicht"};
+    if (!report.matrix.empty())
+        names.push_back("Noten je \xDC" "bung");
     for (const ClassRow& row : report.rows)
         names.push_back(row.name);
     const std::vector<std::string> sheetNames = SheetNames(names);
@@ -89,11 +91,34 @@ QByteArray ClassWorkbookBytes(const ClassReport& report)
         return std::pair(place(a.title), std::string_view(a.title))
                < std::pair(place(b.title), std::string_view(b.title));
     };
+    // The matrix: a row per child in the order shown, a column per mode, the grades as texts coloured
+    // by their digit.
+    const size_t childSheets = report.matrix.empty() ? 1 : 2;
+    if (!report.matrix.empty()) {
+        std::vector<xlsx::Column> columns{{"Name", Kind::Text}};
+        for (const std::string& title : MatrixTitles())
+            columns.push_back({Utf8(title), Kind::Text});
+        columns.push_back({"Warum?", Kind::Text});
+        const int matrix = book.AddSheet(sheetNames[1], columns);
+        for (const MatrixRow& row : report.matrix) {
+            std::vector<Value> cells{Utf8(row.name)};
+            for (const MatrixCell& cell : row.cells)
+                cells.push_back(row.readable && cell.series > 0 ? Value(cell.grade) : Value());
+            const std::string why = Utf8(WhyText(row));
+            cells.push_back(why.empty() ? Value() : Value(why));
+            book.AddRow(matrix, std::move(cells));
+        }
+        std::vector<TextColour> colours;
+        for (int g = 1; g <= 6; ++g)
+            colours.push_back({std::to_string(g), GradeColour(std::to_string(g)), GradeInk(std::to_string(g))});
+        book.AddTextColours(matrix, 1, int(MatrixTitles().size()), std::move(colours));
+    }
+
     for (size_t i = 0; i < report.rows.size(); ++i) {
         const ChildLog* log = i < report.logs.size() ? report.logs[i].get() : nullptr;
         if (!log || !report.rows[i].readable)
             continue;   // its row on the overview says why
-        const int sheet = book.AddSheet(sheetNames[i + 1], {{"Zeitpunkt", Kind::DateTime},
+        const int sheet = book.AddSheet(sheetNames[i + childSheets], {{"Zeitpunkt", Kind::DateTime},
                                                              {"\xC3\x9C" "bung", Kind::Text},
                                                              {"Richtig", Kind::Whole},
                                                              {"Falsch", Kind::Whole},

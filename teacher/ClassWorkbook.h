@@ -1,8 +1,9 @@
 #pragma once
 // The class overview as a workbook: the overview sheet (one typed row per child, as the window shows
-// it), then a sheet per child that could be read with its series of the chosen mode and period,
-// grouped by mode and in time order within a mode, and a chart of the percentage right over time,
-// one line per mode. Builds the file's bytes; saving them is the caller's.
+// it), the matrix of children and modes ("Noten je Übung": grades as texts, coloured by a conditional
+// format, and the reasons for help) when the report has one, then a sheet per child that could be
+// read with its series of the chosen mode and period, grouped by mode and in time order within a
+// mode, and a chart of the percentage right over time, one line per mode. Builds the file's bytes; saving them is the caller's.
 
 #include "teacher/ClassReport.h"
 

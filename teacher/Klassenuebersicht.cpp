@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QCollator>
 #include <QComboBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QDateEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +24,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -46,6 +51,9 @@ struct Remembered {
     int period = 0;
     int sortColumn = int(Column::Name);
     bool descending = false;
+    int view = 0;
+    QDate from, to;   // the free period's days
+    int matrixOrder = int(MatrixOrder::Help);
     QSize size;
 };
 Remembered& Memory()
@@ -189,7 +197,21 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     PeriodChoice->setAccessibleName("Zeitraum");
     for (Period p : Periods)
         PeriodChoice->addItem(FromAnsi(PeriodTitle(p)));
+    PeriodChoice->addItem(FromAnsi("von \x85 bis \x85"));   // a free period: the days below
     periodLabel->setBuddy(PeriodChoice);
+    FromDate = new QDateEdit(Now().date().addDays(-30), this);
+    ToDate = new QDateEdit(Now().date(), this);
+    for (QDateEdit* edit : {FromDate, ToDate}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat("dd.MM.yyyy");
+        edit->hide();
+    }
+    FromDate->setObjectName("FromDate");
+    FromDate->setAccessibleName("Zeitraum von");
+    ToDate->setObjectName("ToDate");
+    ToDate->setAccessibleName("Zeitraum bis");
+    toLabel = new QLabel("bis", this);
+    toLabel->hide();
     auto* sortLabel = new QLabel("&Sortieren nach:", this);
     SortChoice = new QComboBox(this);
     SortChoice->setObjectName("SortChoice");
@@ -225,6 +247,55 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     Table->installEventFilter(this);
     tableLabel->setBuddy(Table);
 
+    // The matrix: a cell per child and mode, reached cell by cell with the arrow keys.
+    auto* orderLabel = new QLabel("R&eihenfolge:", this);
+    MatrixOrderChoice = new QComboBox(this);
+    MatrixOrderChoice->setObjectName("MatrixOrderChoice");
+    MatrixOrderChoice->setAccessibleName("Reihenfolge der Matrix");
+    for (MatrixOrder o : {MatrixOrder::Help, MatrixOrder::Name})
+        MatrixOrderChoice->addItem(FromAnsi(MatrixOrderTitle(o)));
+    orderLabel->setBuddy(MatrixOrderChoice);
+    matrixModel = new ClassMatrixModel(this);
+    Matrix = new QTableView(this);
+    Matrix->setObjectName("Matrix");
+    Matrix->setAccessibleName(FromAnsi("Noten je Kind und \xDC" "bung"));
+    Matrix->setAccessibleDescription(FromAnsi("Pfeiltasten gehen von Zelle zu Zelle; Eingabetaste zeigt den Verlauf des Kindes."));
+    Matrix->setModel(matrixModel);
+    Matrix->setItemDelegate(new GradeCellDelegate(Matrix));
+    Matrix->setWordWrap(true);   // the reasons, in as many lines as they take
+    Matrix->setSelectionBehavior(QAbstractItemView::SelectItems);
+    Matrix->setSelectionMode(QAbstractItemView::SingleSelection);
+    Matrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Matrix->setTabKeyNavigation(false);
+    Matrix->verticalHeader()->hide();
+    Matrix->verticalHeader()->setDefaultSectionSize(Matrix->fontMetrics().height() + 10);
+    Matrix->horizontalHeader()->setStretchLastSection(true);
+    // The modes' titles wrap in narrow columns: room for three lines.
+    Matrix->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    Matrix->horizontalHeader()->setMinimumHeight(3 * Matrix->fontMetrics().height() + 10);
+    Matrix->setColumnWidth(0, 120);
+    for (int c = 1; c < matrixModel->ReasonColumn(); ++c)
+        Matrix->setColumnWidth(c, 86);
+    Matrix->installEventFilter(this);
+    auto* matrixPage = new QWidget(this);
+    auto* orderRow = new QHBoxLayout;
+    orderRow->addWidget(orderLabel);
+    orderRow->addWidget(MatrixOrderChoice);
+    orderRow->addWidget(new QLabel(FromAnsi("Note der letzten (bis zu) 5 Reihen je \xDC" "bung; leer: nicht ge\xFC" "bt"), this));
+    orderRow->addStretch(1);
+    auto* matrixLayout = new QVBoxLayout(matrixPage);
+    matrixLayout->setContentsMargins(4, 4, 4, 4);
+    matrixLayout->addLayout(orderRow);
+    matrixLayout->addWidget(Matrix, 1);
+    ClassChart = new ClassChartView(this);
+    Views = new QTabWidget(this);
+    Views->setObjectName("Views");
+    Views->setAccessibleName("Ansicht");
+    Views->addTab(Table, "&Liste");
+    Views->addTab(matrixPage, "&Matrix");
+    Views->addTab(ClassChart, "Klasse als &Ganzes");
+    Views->tabBar()->setAccessibleName("Ansicht");
+
     Status = new QLabel(this);
     Status->setObjectName("Status");
     Status->setAccessibleName("Stand des Lesens");
@@ -252,10 +323,17 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     PdfButton = new QPushButton(FromAnsi("Als &PDF speichern\x85"), this);
     PdfButton->setObjectName("PdfButton");
     PdfButton->setAccessibleName("Als PDF speichern");
+    ChildPdfButton = new QPushButton(FromAnsi("PDF &f\xFCr dieses Kind\x85"), this);
+    ChildPdfButton->setObjectName("ChildPdfButton");
+    ChildPdfButton->setAccessibleName(FromAnsi("PDF f\xFCr das gew\xE4hlte Kind speichern"));
+    ChildPdfButton->setToolTip(FromAnsi("Die Seite des gew\xE4hlten Kindes allein, etwa f\xFCr einen Elternabend"));
+    PrintButton = new QPushButton(FromAnsi("&Drucken\x85"), this);
+    PrintButton->setObjectName("PrintButton");
+    PrintButton->setAccessibleName("Drucken");
     CloseButton = new QPushButton(FromAnsi("Schlie\xDF" "en"), this);
     CloseButton->setObjectName("CloseButton");
     CloseButton->setAccessibleName(FromAnsi("Schlie\xDF" "en"));
-    for (QPushButton* b : {StopButton, RefreshButton, OpenButton, TableButton, PdfButton, CloseButton})
+    for (QPushButton* b : {StopButton, RefreshButton, OpenButton, TableButton, PdfButton, ChildPdfButton, PrintButton, CloseButton})
         b->setAutoDefault(false);   // Enter in the table opens the child, it presses no button
 
     auto* choices = new QHBoxLayout;
@@ -280,40 +358,77 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     buttons->addWidget(OpenButton);
     buttons->addWidget(TableButton);
     buttons->addWidget(PdfButton);
+    buttons->addWidget(ChildPdfButton);
+    buttons->addWidget(PrintButton);
     buttons->addStretch(1);
     buttons->addWidget(CloseButton);
     auto* all = new QVBoxLayout(this);
     all->setContentsMargins(8, 8, 8, 8);
     all->addLayout(choices);
+    // The free period's days on a line of their own, so that the window stays as narrow as before.
+    auto* days = new QHBoxLayout;
+    fromLabel = new QLabel("von", this);
+    fromLabel->hide();
+    days->addSpacing(periodLabel->sizeHint().width() + modeLabel->sizeHint().width() + ModeChoice->minimumWidth() + 16);
+    days->addWidget(fromLabel);
+    days->addWidget(FromDate);
+    days->addWidget(toLabel);
+    days->addWidget(ToDate);
+    days->addStretch(1);
+    all->addLayout(days);
     all->addLayout(reading);
-    all->addWidget(Table, 1);
+    all->addWidget(Views, 1);
     all->addLayout(buttons);
 
     QWidget::setTabOrder(ModeChoice, PeriodChoice);
-    QWidget::setTabOrder(PeriodChoice, SortChoice);
+    QWidget::setTabOrder(PeriodChoice, FromDate);
+    QWidget::setTabOrder(FromDate, ToDate);
+    QWidget::setTabOrder(ToDate, SortChoice);
     QWidget::setTabOrder(SortChoice, Descending);
-    QWidget::setTabOrder(Descending, Table);
-    QWidget::setTabOrder(Table, StopButton);
+    QWidget::setTabOrder(Descending, Views);
+    QWidget::setTabOrder(Views, Table);
+    QWidget::setTabOrder(Table, MatrixOrderChoice);
+    QWidget::setTabOrder(MatrixOrderChoice, Matrix);
+    QWidget::setTabOrder(Matrix, ClassChart);
+    QWidget::setTabOrder(ClassChart, StopButton);
     QWidget::setTabOrder(StopButton, RefreshButton);
     QWidget::setTabOrder(RefreshButton, OpenButton);
     QWidget::setTabOrder(OpenButton, TableButton);
     QWidget::setTabOrder(TableButton, PdfButton);
-    QWidget::setTabOrder(PdfButton, CloseButton);
+    QWidget::setTabOrder(PdfButton, ChildPdfButton);
+    QWidget::setTabOrder(ChildPdfButton, PrintButton);
+    QWidget::setTabOrder(PrintButton, CloseButton);
 
     // The remembered choices; the mode is chosen once a log names it.
     if (Memory().set) {
         wantedMode = Memory().mode;
+        if (Memory().from.isValid()) {
+            FromDate->setDate(Memory().from);
+            ToDate->setDate(Memory().to);
+        }
         PeriodChoice->setCurrentIndex(std::clamp(Memory().period, 0, PeriodChoice->count() - 1));
+        ShowFreeDays();
         SortChoice->setCurrentIndex(std::clamp(Memory().sortColumn, 0, SortChoice->count() - 1));
         Descending->setChecked(Memory().descending);
         Table->sortByColumn(SortChoice->currentIndex(), Descending->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder);
+        MatrixOrderChoice->setCurrentIndex(std::clamp(Memory().matrixOrder, 0, MatrixOrderChoice->count() - 1));
+        matrixModel->SetOrder(MatrixOrder(MatrixOrderChoice->currentIndex()));
+        Views->setCurrentIndex(std::clamp(Memory().view, 0, Views->count() - 1));
     }
 
     connect(ModeChoice, &QComboBox::currentIndexChanged, this, [this] {
         wantedMode = ChosenTitle();
         Refill();
     });
-    connect(PeriodChoice, &QComboBox::currentIndexChanged, this, [this] { Refill(); });
+    connect(PeriodChoice, &QComboBox::currentIndexChanged, this, [this] {
+        ShowFreeDays();
+        Refill();
+    });
+    for (QDateEdit* edit : {FromDate, ToDate})
+        connect(edit, &QDateEdit::dateChanged, this, [this] {
+            if (PeriodChoice->currentIndex() == int(std::size(Periods)))
+                Refill();
+        });
     connect(SortChoice, &QComboBox::currentIndexChanged, this, [this] { SortChosen(); });
     connect(Descending, &QCheckBox::toggled, this, [this] { SortChosen(); });
     connect(Table->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int column, Qt::SortOrder order) {
@@ -322,6 +437,9 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
         Descending->setChecked(order == Qt::DescendingOrder);
     });
     connect(Table, &QTableView::doubleClicked, this, [this] { OpenCurrent(); });
+    connect(Matrix, &QTableView::doubleClicked, this, [this] { OpenCurrent(); });
+    connect(MatrixOrderChoice, &QComboBox::currentIndexChanged, this, [this](int i) { ShowMatrix(MatrixOrder(i)); });
+    connect(Views, &QTabWidget::currentChanged, this, [this] { UpdateClassChart(); });
     connect(OpenButton, &QPushButton::clicked, this, [this] { OpenCurrent(); });
     connect(StopButton, &QPushButton::clicked, this, [this] { StopReading(); });
     connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
@@ -329,6 +447,13 @@ TKlassenuebersicht::TKlassenuebersicht(QWidget* parent) : QDialog(parent)
     connect(f5, &QShortcut::activated, this, [this] { Refresh(); });
     connect(TableButton, &QPushButton::clicked, this, [this] { SaveTable(); });
     connect(PdfButton, &QPushButton::clicked, this, [this] { SavePdf(); });
+    connect(ChildPdfButton, &QPushButton::clicked, this, [this] { SaveChildPdf(); });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { Print(); });
+    AskPrinter = [this](QPrinter& printer) {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle("Drucken");
+        return dialog.exec() == QDialog::Accepted;
+    };
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -441,6 +566,7 @@ void TKlassenuebersicht::Arrived(size_t index, ChildLogPtr log)
     if (!UpdateModes(*logs[index])) {
         // Only this child's row is new.
         byFolder[index] = MakeRow(*logs[index], ChosenTitle(), ChosenPeriod(), Now());
+        matrixByFolder[index] = MakeMatrixRow(*logs[index], ChosenPeriod(), Now());
         ShowRows();
     }
     UpdateStatus();
@@ -475,6 +601,8 @@ void TKlassenuebersicht::UpdateStatus()
     Status->setAccessibleDescription(text);
     TableButton->setEnabled(!Reading());
     PdfButton->setEnabled(!Reading());
+    ChildPdfButton->setEnabled(!Reading());
+    PrintButton->setEnabled(!Reading());
 }
 
 bool TKlassenuebersicht::UpdateModes(const ChildLog& child)
@@ -512,7 +640,18 @@ std::string TKlassenuebersicht::ChosenTitle() const
 Period TKlassenuebersicht::ChosenPeriod() const
 {
     const int i = PeriodChoice->currentIndex();
+    if (i == int(std::size(Periods)))
+        return Period::Between(FromDate->date(), ToDate->date());
     return i >= 0 && i < int(std::size(Periods)) ? Periods[i] : Period::All;
+}
+
+void TKlassenuebersicht::ShowFreeDays()
+{
+    const bool free = PeriodChoice->currentIndex() == int(std::size(Periods));
+    fromLabel->setVisible(free);
+    FromDate->setVisible(free);
+    toLabel->setVisible(free);
+    ToDate->setVisible(free);
 }
 
 void TKlassenuebersicht::Refill()
@@ -522,8 +661,12 @@ void TKlassenuebersicht::Refill()
     const QDateTime now = Now();
     byFolder.clear();
     byFolder.reserve(folders.size());
-    for (size_t i = 0; i < folders.size(); ++i)
+    matrixByFolder.clear();
+    matrixByFolder.reserve(folders.size());
+    for (size_t i = 0; i < folders.size(); ++i) {
         byFolder.push_back(logs[i] ? MakeRow(*logs[i], title, period, now) : UnreadRow(classFolder, folders[i], stopped));
+        matrixByFolder.push_back(logs[i] ? MakeMatrixRow(*logs[i], period, now) : UnreadMatrixRow(byFolder.back()));
+    }
     ShowRows();
 }
 
@@ -548,6 +691,34 @@ void TKlassenuebersicht::ShowRows()
     }
     if (focus >= 0)
         Table->setCurrentIndex(model->index(focus, column));
+    ShowMatrix();
+    UpdateClassChart();
+}
+
+void TKlassenuebersicht::ShowMatrix(std::optional<MatrixOrder> order)
+{
+    // The focus stays on the same child and mode.
+    const QModelIndex at = Matrix->currentIndex();
+    const std::string keep = at.isValid() && size_t(at.row()) < matrixModel->Rows().size()
+                                 ? matrixModel->Rows()[size_t(at.row())].folder
+                                 : std::string();
+    if (order)
+        matrixModel->SetOrder(*order);
+    matrixModel->SetRows(matrixByFolder);
+    Matrix->resizeRowsToContents();
+    const auto& rows = matrixModel->Rows();
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const MatrixRow& r) { return r.folder == keep; });
+    if (found != rows.end())
+        Matrix->setCurrentIndex(matrixModel->index(int(found - rows.begin()), at.column()));
+    else if (!rows.empty())
+        Matrix->setCurrentIndex(matrixModel->index(0, 0));
+}
+
+void TKlassenuebersicht::UpdateClassChart()
+{
+    if (Views->currentWidget() != ClassChart)
+        return;
+    ClassChart->Show(WeeklyClassMeans(logs, ChosenTitle(), ChosenPeriod(), Now()), GradeCounts(byFolder));
 }
 
 void TKlassenuebersicht::SortChosen()
@@ -557,6 +728,16 @@ void TKlassenuebersicht::SortChosen()
 
 const ClassRow* TKlassenuebersicht::CurrentRow() const
 {
+    if (Views->currentIndex() == 1) {   // the matrix's child
+        const QModelIndex at = Matrix->currentIndex();
+        if (!at.isValid() || size_t(at.row()) >= matrixModel->Rows().size())
+            return nullptr;
+        const std::string& folder = matrixModel->Rows()[size_t(at.row())].folder;
+        for (const ClassRow& r : model->Rows())
+            if (r.folder == folder)
+                return &r;
+        return nullptr;
+    }
     const QModelIndex index = Table->currentIndex();
     if (!index.isValid() || size_t(index.row()) >= model->Rows().size())
         return nullptr;
@@ -581,13 +762,15 @@ std::unique_ptr<TVerlauf> TKlassenuebersicht::ProgressWindowFor(const ClassRow& 
     verlauf->ShowProgress({(*read)->entries, (*read)->damaged}, FromAnsi((*read)->name));
     // The same choice as here.
     verlauf->ModeChoice->setCurrentIndex(std::max(0, verlauf->ModeChoice->findText(ModeChoice->currentText())));
-    verlauf->PeriodChoice->setCurrentIndex(PeriodChoice->currentIndex());
+    // The progress window has no free period: it shows all days then.
+    const int period = PeriodChoice->currentIndex();
+    verlauf->PeriodChoice->setCurrentIndex(period < verlauf->PeriodChoice->count() ? period : 0);
     return verlauf;
 }
 
 bool TKlassenuebersicht::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Table && event->type() == QEvent::KeyPress) {
+    if ((watched == Table || watched == Matrix) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             OpenCurrent();
@@ -603,8 +786,12 @@ void TKlassenuebersicht::Remember() const
     m.set = true;
     m.mode = wantedMode;
     m.period = PeriodChoice->currentIndex();
+    m.from = FromDate->date();
+    m.to = ToDate->date();
     m.sortColumn = SortChoice->currentIndex();
     m.descending = Descending->isChecked();
+    m.view = Views->currentIndex();
+    m.matrixOrder = MatrixOrderChoice->currentIndex();
     m.size = size();
 }
 
@@ -648,6 +835,7 @@ ClassReport TKlassenuebersicht::Report() const
                 log = logs[i];
         report.logs.push_back(log);
     }
+    AddClassPicture(report, matrixModel->Order());
     return report;
 }
 
@@ -659,6 +847,41 @@ bool TKlassenuebersicht::SavePdf()
     if (path.isEmpty())
         return false;
     return WriteFileWhole(path, ClassReportPdf(Report())) || ReportSaveFailure(this, path);
+}
+
+
+bool TKlassenuebersicht::SaveChildPdf()
+{
+    const ClassRow* current = CurrentRow();
+    if (!current)
+        return false;
+    const ClassReport report = Report();
+    size_t row = 0;
+    while (row < report.rows.size() && report.rows[row].folder != current->folder)
+        ++row;
+    size_t kind = 0;
+    const QString path = AskSavePath(this, FromAnsi("PDF f\xFCr dieses Kind speichern"), ChildExportName(report, row),
+                                     {{"PDF-Dokumente (*.pdf)", "pdf"}}, kind);
+    if (path.isEmpty())
+        return false;
+    const QByteArray pdf = ChildReportPdf(report, row);
+    return (!pdf.isEmpty() && WriteFileWhole(path, pdf)) || ReportSaveFailure(this, path);
+}
+
+bool TKlassenuebersicht::Print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!AskPrinter || !AskPrinter(printer))
+        return false;
+    if (PrintReport(printer, Report()))
+        return true;
+    MessageBoxRequest box;
+    box.caption = QCoreApplication::applicationName();
+    box.text = FromAnsi("Der Bericht lie\xDF sich nicht drucken.");
+    box.icon = QMessageBox::Warning;
+    box.parent = this;
+    ShowMessageBox(box);
+    return false;
 }
 
 } // namespace qd

@@ -1,7 +1,8 @@
 #pragma once
 // TKlassenuebersicht, the class overview: one row per child of the class folder with the numbers of
 // teacher/ClassOverview.h, a choice of mode, period and order, the child's progress window on Enter or a
-// double-click, and the overview saved as a table or a PDF report. Nothing here waits on the file
+// double-click, and the overview saved as a table or a PDF report. Three views on tabs: the list, the
+// matrix of children and modes ("Wer braucht Hilfe?" first), and the class as a whole. Nothing here waits on the file
 // server: the class folder is listed and each child's log read on threads of their own (log/OffThread.h),
 // the window shows at once and fills as they arrive (a progress bar and a stop button appear when
 // that takes a while), a read stuck on the server costs only its own row, and closing never waits.
@@ -11,6 +12,7 @@
 
 #include "teacher/ClassOverview.h"
 #include "teacher/ClassReport.h"
+#include "teacher/ClassViews.h"
 #include "log/OffThread.h"
 #include "teacher/Verlauf.h"
 
@@ -18,14 +20,18 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QProgressBar;
+class QPrinter;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 
 namespace qd {
@@ -73,6 +79,13 @@ public:
     // a box says so).
     bool SaveTable();
     bool SavePdf();
+    // "PDF für dieses Kind…": the page of the child that has the focus alone, for a parents' evening.
+    bool SaveChildPdf();
+    // "Drucken…": asks for a printer (AskPrinter) and prints the report as the PDF lays it out; false
+    // when nothing was chosen or printing failed (then a box says so).
+    bool Print();
+    // The print dialog; tests set the printer themselves (to a PDF file) and return true.
+    std::function<bool(QPrinter&)> AskPrinter;
 
     // How the class folder is listed and a child's log read (the defaults ChildFolders and ReadChild;
     // tests slow them down or stop them). Called on threads of their own, several at once.
@@ -85,14 +98,22 @@ public:
     std::unique_ptr<TVerlauf> ProgressWindowFor(const ClassRow& row);
 
     const std::vector<ClassRow>& Rows() const { return model->Rows(); }
+    // The matrix's rows in the order shown (the period chosen; every mode).
+    const std::vector<MatrixRow>& MatrixRows() const { return matrixModel->Rows(); }
     // The row that has the focus, or null.
     const ClassRow* CurrentRow() const;
 
     QComboBox* ModeChoice;
-    QComboBox* PeriodChoice;
+    QComboBox* PeriodChoice;    // the presets, then "von … bis …": the days of FromDate and ToDate
+    QDateEdit* FromDate;
+    QDateEdit* ToDate;
     QComboBox* SortChoice;
     QCheckBox* Descending;
+    QTabWidget* Views;          // "Liste", "Matrix", "Klasse als Ganzes"
     QTableView* Table;
+    QComboBox* MatrixOrderChoice;
+    QTableView* Matrix;
+    ClassChartView* ClassChart;
     QLabel* Status;
     QProgressBar* Progress;
     QPushButton* StopButton;
@@ -100,6 +121,8 @@ public:
     QPushButton* OpenButton;
     QPushButton* TableButton;
     QPushButton* PdfButton;
+    QPushButton* ChildPdfButton;
+    QPushButton* PrintButton;
     QPushButton* CloseButton;
 
 protected:
@@ -112,12 +135,15 @@ private:
     void Finished();
     void Refill();
     void ShowRows();
+    void ShowMatrix(std::optional<MatrixOrder> order = std::nullopt);   // and a new order
+    void UpdateClassChart();   // only while it is shown: the weekly means read every series
     bool UpdateModes(const ChildLog& child);   // true when the titles changed (the rows are then made anew)
     void UpdateStatus();
     void OpenCurrent();
     void SortChosen();
     std::string ChosenTitle() const;
     Period ChosenPeriod() const;
+    void ShowFreeDays();   // the date fields, while a free period is chosen
     ClassReport Report() const;   // what the window shows, for the exports
     void Remember() const;
 
@@ -126,6 +152,10 @@ private:
     std::vector<std::string> folders;
     std::vector<ChildLogPtr> logs;   // by folder; null until read
     std::vector<ClassRow> byFolder;  // the rows for the current choice, by folder
+    std::vector<MatrixRow> matrixByFolder;
+    ClassMatrixModel* matrixModel;
+    QLabel* fromLabel;
+    QLabel* toLabel;
     std::vector<std::string> titles;
     std::string wantedMode;     // the mode chosen, chosen again when its title is known
     std::string wantedFolder;   // the child to have the focus once its row is there again

@@ -302,16 +302,36 @@ std::vector<std::string> ModeTitles(const ProgressLog& log)
     return titles;
 }
 
+Period Period::Between(const QDate& a, const QDate& b)
+{
+    Period p(Free);
+    p.from = std::min(a, b);
+    p.to = std::max(a, b);
+    return p;
+}
+
+MsSpan SpanOf(const Period& period, const QDateTime& now)
+{
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min(), highest = std::numeric_limits<qint64>::max();
+    switch (period.kind) {
+    case Period::Last7Days: return {now.addDays(-7).toMSecsSinceEpoch(), highest};
+    case Period::Last30Days: return {now.addDays(-30).toMSecsSinceEpoch(), highest};
+    case Period::Free:
+        if (period.from.isValid() && period.to.isValid())
+            return {period.from.startOfDay().toMSecsSinceEpoch(), period.to.addDays(1).startOfDay().toMSecsSinceEpoch() - 1};
+        break;
+    case Period::All: break;
+    }
+    return {lowest, highest};
+}
+
 std::vector<SeriesEntry> SelectEntries(const std::vector<SeriesEntry>& entries, const std::string& title,
                                        Period period, const QDateTime& now)
 {
-    const QDateTime from = period == Period::Last7Days ? now.addDays(-7)
-                           : period == Period::Last30Days ? now.addDays(-30)
-                                                          : QDateTime();
-    const qint64 fromMs = from.isValid() ? from.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+    const MsSpan span = SpanOf(period, now);
     std::vector<SeriesEntry> out;
     for (const SeriesEntry& e : entries)
-        if ((title.empty() || e.title == title) && e.ms >= fromMs)
+        if ((title.empty() || e.title == title) && span.Holds(e.ms))
             out.push_back(e);
     return out;
 }

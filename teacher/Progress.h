@@ -56,10 +56,29 @@ ProgressLog ReadStoredProgress(std::string_view stored);
 // The titles of the modes in the log, each once, in the order they are shown and coloured.
 std::vector<std::string> ModeTitles(const ProgressLog& log);
 
-enum class Period { All, Last30Days, Last7Days };
+// A choice of days: all, the last 30 or 7 days before now, or a free period from one day to another,
+// both days whole.
+struct Period {
+    enum Kind { All, Last30Days, Last7Days, Free };
+    Kind kind = All;
+    QDate from, to;   // a free period's first and last day
+
+    constexpr Period(Kind k = All) : kind(k) {}
+    // The free period of these days, in either order.
+    static Period Between(const QDate& a, const QDate& b);
+    bool operator==(const Period&) const = default;
+};
+
+// The moments (milliseconds since 1970) a period takes in before `now`, both ends included.
+struct MsSpan {
+    qint64 first, last;
+    bool Holds(qint64 ms) const { return ms >= first && ms <= last; }
+};
+MsSpan SpanOf(const Period& period, const QDateTime& now);
 
 // The entries of one mode (or all modes for an empty title) within the period before `now`. The
-// last 7 days are the records from now minus 7 days on, later ones (a clock set back) included.
+// last 7 days are the records from now minus 7 days on, later ones (a clock set back) included; a
+// free period those from the start of its first day to the end of its last.
 std::vector<SeriesEntry> SelectEntries(const std::vector<SeriesEntry>& entries, const std::string& title,
                                        Period period, const QDateTime& now);
 

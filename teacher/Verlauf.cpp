@@ -408,7 +408,10 @@ QString PictureHeading(const QString& owner, const QString& modeChoice, Period p
 {
     QDate from, to;
     QString days;
-    switch (period) {
+    switch (period.kind) {
+    case Period::Free:   // the progress window offers none; named as the class overview names it
+        days = QString("%1 bis %2").arg(period.from.toString("dd.MM.yyyy"), period.to.toString("dd.MM.yyyy"));
+        break;
     case Period::All:
         days = "Alle Tage";
         if (!selected.empty()) {

@@ -146,6 +146,15 @@ public:
     bool ok = false;
     lxw_workbook* Book() const { return book; }
 
+    lxw_format* Colours(const QColor& fill, const QColor& ink)
+    {
+        lxw_format* f = workbook_add_format(book);
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, lxw_color_t(fill.rgb() & 0xFFFFFF));
+        format_set_font_color(f, lxw_color_t(ink.rgb() & 0xFFFFFF));
+        return f;
+    }
+
 private:
     lxw_workbook* book = nullptr;
     lxw_format* header = nullptr;
@@ -220,7 +229,7 @@ std::string SheetName(const std::string& name, int length)
 int Workbook::AddSheet(const std::string& name, const std::vector<Column>& columns)
 {
     const std::string fit = SheetName(name);
-    sheets.push_back({fit.empty() ? std::string("Tabelle") : fit, columns, {}});
+    sheets.push_back({fit.empty() ? std::string("Tabelle") : fit, columns, {}, {}});
     return int(sheets.size()) - 1;
 }
 
@@ -233,6 +242,11 @@ int Workbook::AddRow(int sheet, std::vector<Value> cells)
 }
 
 int Workbook::Rows(int sheet) const { return int(sheets.at(size_t(sheet)).rows.size()); }
+
+void Workbook::AddTextColours(int sheet, int firstColumn, int lastColumn, std::vector<TextColour> colours)
+{
+    sheets.at(size_t(sheet)).coloured.push_back({firstColumn, lastColumn, std::move(colours)});
+}
 
 void Workbook::AddLineChart(LineChart chart) { charts.push_back(std::move(chart)); }
 
@@ -275,6 +289,19 @@ QByteArray Workbook::Bytes() const
                     widths[c] = std::max<size_t>(widths[c] + 2, 10);
                 b.Check(worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), double(std::min<size_t>(widths[c], 60)),
                                              nullptr));
+            }
+            for (const Sheet::Coloured& range : s.coloured) {
+                if (s.rows.empty() || range.first < 0 || range.last < range.first)
+                    continue;
+                for (const TextColour& colour : range.colours) {
+                    lxw_conditional_format rule{};
+                    rule.type = LXW_CONDITIONAL_TYPE_TEXT;
+                    rule.criteria = LXW_CONDITIONAL_CRITERIA_TEXT_BEGINS_WITH;
+                    rule.value_string = const_cast<char*>(colour.prefix.c_str());
+                    rule.format = b.Colours(colour.fill, colour.ink);
+                    b.Check(worksheet_conditional_format_range(ws, 1, lxw_col_t(range.first), lxw_row_t(s.rows.size()),
+                                                               lxw_col_t(range.last), &rule));
+                }
             }
             worksheet_freeze_panes(ws, 1, 0);
             b.Check(worksheet_autofilter(ws, 0, 0, lxw_row_t(s.rows.size()), lxw_col_t(s.columns.size() - 1)));

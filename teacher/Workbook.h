@@ -67,6 +67,13 @@ struct LineChart {
     int width = 720, height = 400;   // pixels
 };
 
+// Cells of text columns whose text begins with `prefix` take these colours: a conditional format,
+// so that a cell's colour follows its text when the teacher changes it.
+struct TextColour {
+    std::string prefix;   // UTF-8
+    QColor fill, ink;
+};
+
 // The spreadsheet's number for a date, a time of day and a moment (days since 30.12.1899, the
 // time as a fraction of the day), as charts' x ranges want them.
 double SerialOf(const QDate& date);
@@ -99,6 +106,8 @@ public:
     // the first row below the header).
     int AddRow(int sheet, std::vector<Value> cells);
     int Rows(int sheet) const;   // rows below the header
+    // Colours the cells of columns firstColumn..lastColumn below the header by their text.
+    void AddTextColours(int sheet, int firstColumn, int lastColumn, std::vector<TextColour> colours);
     void AddLineChart(LineChart chart);
 
     // The whole .xlsx file; empty when libxlsxwriter fails (a table too large for a spreadsheet,
@@ -113,6 +122,11 @@ private:
         std::string name;
         std::vector<Column> columns;
         std::vector<std::vector<Value>> rows;
+        struct Coloured {
+            int first, last;
+            std::vector<TextColour> colours;
+        };
+        std::vector<Coloured> coloured;
     };
     std::vector<Sheet> sheets;
     std::vector<LineChart> charts;

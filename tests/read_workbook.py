@@ -2,7 +2,8 @@
 """Reads an .xlsx workbook with openpyxl, a reader that shares nothing with the program's writer,
 and prints what a spreadsheet would find in it as JSON: per sheet its name, frozen cell, autofilter,
 column widths, every cell (value, type, number format, bold) and its charts (kind, title, series with
-their names and cell ranges). Exit 2 when openpyxl is missing, 1 when the file cannot be read."""
+their names and cell ranges), and its conditional colours (range, rule, text, fill and font colour).
+Exit 2 when openpyxl is missing, 1 when the file cannot be read."""
 import datetime
 import json
 import sys
@@ -52,6 +53,25 @@ def cell_json(cell):
     }
 
 
+def colour_of(colour):
+    rgb = getattr(colour, "rgb", None) if colour is not None else None
+    return rgb if isinstance(rgb, str) and rgb != "00000000" else None
+
+
+def conditional_json(ws):
+    rules = []
+    for cf in ws.conditional_formatting:
+        for rule in cf.rules:
+            fill, font = None, None
+            if rule.dxf is not None and rule.dxf.fill is not None:
+                fill = colour_of(rule.dxf.fill.bgColor) or colour_of(rule.dxf.fill.fgColor)
+            if rule.dxf is not None and rule.dxf.font is not None:
+                font = colour_of(rule.dxf.font.color)
+            rules.append({"range": str(cf.sqref), "type": rule.type, "operator": rule.operator,
+                          "text": rule.text, "fill": fill, "font": font})
+    return rules
+
+
 def main(path):
     try:
         book = openpyxl.load_workbook(path)
@@ -90,6 +110,7 @@ def main(path):
             "widths": {key: dim.width for key, dim in ws.column_dimensions.items() if dim.width},
             "rows": [[cell_json(c) for c in row] for row in ws.iter_rows()],
             "charts": charts,
+            "conditional": conditional_json(ws),
             "print": {
                 "orientation": ws.page_setup.orientation,
                 "paper": ws.page_setup.paperSize,

@@ -9,6 +9,7 @@
 #include "app/Main.h"
 #include "base/Platform.h"
 #include "log/Ansi.h"
+#include "teacher/ClassMatrix.h"
 #include "teacher/ClassReport.h"
 #include "teacher/ClassWorkbook.h"
 #include "teacher/Klassenuebersicht.h"
@@ -18,6 +19,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QDir>
 #include <QFileInfo>
@@ -29,9 +31,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -193,7 +197,10 @@ TEST_F(KlassenuebersichtTest, ModeAndPeriodChoices)
     for (int i = 0; i < w->ModeChoice->count(); ++i)
         items << w->ModeChoice->itemText(i);
     EXPECT_EQ(items, QStringList({FromAnsi("Alle \xDC" "bungen"), FromAnsi(kGreek), FromAnsi(kEstimate)}));
-    EXPECT_EQ(w->PeriodChoice->count(), 3);
+    items.clear();
+    for (int i = 0; i < w->PeriodChoice->count(); ++i)
+        items << w->PeriodChoice->itemText(i);
+    EXPECT_EQ(items, QStringList({"Alle Tage", "Letzte 30 Tage", "Letzte 7 Tage", FromAnsi("von \x85 bis \x85")}));
 
     w->ModeChoice->setCurrentIndex(2);
     w->PeriodChoice->setCurrentIndex(2);
@@ -389,8 +396,9 @@ TEST_F(KlassenuebersichtTest, TheWorkbookHasTheOverviewAndASheetWithAChartPerChi
     for (const QJsonValue& s : sheets)
         names << s.toObject()["name"].toString();
     // Frieda's log could not be read: her row on the overview says so, she has no sheet.
-    EXPECT_EQ(names, QStringList({QString::fromUtf8("Klassenübersicht"), "Anna", "Ben", "Clara", "David", "Emil"}));
-    ASSERT_EQ(sheets.size(), 6);
+    EXPECT_EQ(names, QStringList({QString::fromUtf8("Klassenübersicht"), QString::fromUtf8("Noten je Übung"), "Anna", "Ben",
+                                  "Clara", "David", "Emil"}));
+    ASSERT_EQ(sheets.size(), 7);
 
     const QJsonArray rows = sheets[0].toObject()["rows"].toArray();
     ASSERT_EQ(rows.size(), 7);
@@ -411,7 +419,7 @@ TEST_F(KlassenuebersichtTest, TheWorkbookHasTheOverviewAndASheetWithAChartPerChi
     EXPECT_TRUE(cell(6, 1)["value"].isNull()) << "no number for a log that cannot be read";
 
     // Anna: her 14 series, each mode's together, and a line per mode over its rows.
-    const QJsonObject anna = sheets[1].toObject();
+    const QJsonObject anna = sheets[2].toObject();
     const QJsonArray annaRows = anna["rows"].toArray();
     ASSERT_EQ(annaRows.size(), 15);
     EXPECT_EQ(annaRows[1].toArray()[1].toObject()["value"].toString(), FromAnsi(kGreek));
@@ -423,7 +431,7 @@ TEST_F(KlassenuebersichtTest, TheWorkbookHasTheOverviewAndASheetWithAChartPerChi
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].toObject()["y"].toString(), "'Anna'!$E$2:$E$3");
     EXPECT_EQ(lines[1].toObject()["y"].toString(), "'Anna'!$E$4:$E$15");
-    EXPECT_TRUE(sheets[3].toObject()["charts"].toArray().isEmpty()) << "Clara has no series to draw";
+    EXPECT_TRUE(sheets[4].toObject()["charts"].toArray().isEmpty()) << "Clara has no series to draw";
 }
 
 // Folder names are the children's names; some are no sheet name as they stand. The workbook is
@@ -457,7 +465,8 @@ TEST_F(KlassenuebersichtTest, FolderNamesThatAreNoSheetNamesStillGiveAWorkbook)
     }
     EXPECT_GT(references, 0);
     names.sort();
-    EXPECT_EQ(names, QStringList({"A1", "Anna", "Be n", "Emil", QString::fromUtf8("Klassenübersicht"), "R1C1"}));
+    EXPECT_EQ(names, QStringList({"A1", "Anna", "Be n", "Emil", QString::fromUtf8("Klassenübersicht"),
+                                  QString::fromUtf8("Noten je Übung"), "R1C1"}));
 }
 
 // A child who practised all seven modes: the legend of the report's chart takes as many rows as the
@@ -510,7 +519,7 @@ TEST_F(KlassenuebersichtTest, ThePdfReportHasAClassPageAndOnePagePerChild)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
     EXPECT_TRUE(pdf.startsWith("%PDF-"));
-    EXPECT_EQ(PdfPages(pdf), 5) << "the class page and the four children with series (not Clara, nor Frieda)";
+    EXPECT_EQ(PdfPages(pdf), 6) << "the class page, the matrix and the four children with series (not Clara, nor Frieda)";
 
     // A file that cannot be replaced stays as it was.
     const QString locked = out.filePath("gesperrt.pdf");
@@ -534,9 +543,11 @@ TEST_F(KlassenuebersichtTest, ThePdfReportHasAClassPageAndOnePagePerChild)
     ASSERT_TRUE(render.waitForFinished(60000));
     ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
     QStringList pages = QDir(out.path()).entryList({"seite*.png"}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), 5);
+    ASSERT_EQ(pages.size(), 6);
     const QImage classPage(out.filePath(pages[0]));
-    const QImage annaPage(out.filePath(pages[1]));
+    const QImage matrixPage(out.filePath(pages[1]));
+    const QImage annaPage(out.filePath(pages[2]));
+    ASSERT_TRUE(matrixPage.save(ShotPath("klassenuebersicht_bericht_matrix")));
     // A4 at 90 dpi.
     EXPECT_NEAR(classPage.width(), 744, 2);
     EXPECT_NEAR(classPage.height(), 1053, 2);
@@ -681,7 +692,7 @@ TEST_F(KlassenuebersichtTest, ChildrenWithoutSeriesGetOneLineInsteadOfAPage)
     QFile f(answer);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray pdf = f.readAll();
-    EXPECT_EQ(PdfPages(pdf), 4) << "the class page and three children";
+    EXPECT_EQ(PdfPages(pdf), 5) << "the class page, the matrix and three children";
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     std::string text = ClassPageText(pdf, 1);
@@ -818,8 +829,8 @@ TEST_F(KlassenuebersichtTest, AModeHasOneColourInTheWindowThePdfAndTheWorkbook)
     answer = out.filePath("klasse.xlsx");
     ASSERT_TRUE(w->SaveTable());
     const QJsonArray sheets = ReadBack(answer)["sheets"].toArray();
-    ASSERT_GE(sheets.size(), 2);
-    const QJsonArray annaLines = sheets[1].toObject()["charts"].toArray()[0].toObject()["series"].toArray();
+    ASSERT_GE(sheets.size(), 3);
+    const QJsonArray annaLines = sheets[2].toObject()["charts"].toArray()[0].toObject()["series"].toArray();
     ASSERT_EQ(annaLines.size(), 2);
     EXPECT_EQ(annaLines[1].toObject()["colour"].toString().toUpper(), onScreen.name().mid(1).toUpper())
         << "Winkel schätzen";
@@ -874,7 +885,7 @@ TEST_F(KlassenuebersichtTest, TheWorkbookPrintsLandscapeFittedToTheWidthWithItsH
     answer = out.filePath("klasse.xlsx");
     ASSERT_TRUE(w->SaveTable());
     const QJsonArray sheets = ReadBack(answer)["sheets"].toArray();
-    ASSERT_EQ(sheets.size(), 6);
+    ASSERT_EQ(sheets.size(), 7);
     for (const QJsonValue& s : sheets) {
         const QJsonObject sheet = s.toObject();
         SCOPED_TRACE(sheet["name"].toString().toStdString());
@@ -923,4 +934,249 @@ TEST_F(KlassenuebersichtTest, NoTrendAndLevelAreToldApartAndSaidAlikeEverywhere)
     // Sorting by hint puts the children who need help first.
     w->SortChoice->setCurrentIndex(int(Column::Hint));
     EXPECT_EQ(Column(*w, 0), (Names{"Emil", "Ben", "Frieda", "Clara", "David", "Anna"}));
+}
+
+TEST_F(KlassenuebersichtTest, TheMatrixShowsEachChildsGradePerModeWhoNeedsHelpFirst)
+{
+    SetScreenSize({1024, 768});
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(WaitRead(*w));
+    w->Views->setCurrentIndex(1);
+    const QAbstractItemModel* m = w->Matrix->model();
+    const auto& titles = MatrixTitles();
+    ASSERT_EQ(m->columnCount(), int(titles.size()) + 2);
+    Names names;
+    for (int r = 0; r < m->rowCount(); ++r)
+        names.push_back(ToAnsi(m->data(m->index(r, 0)).toString()));
+    EXPECT_EQ(names, (Names{"Emil", "Ben", "David", "Anna", "Clara", "Frieda"}));
+    const int last = m->columnCount() - 1;
+    EXPECT_EQ(m->data(m->index(0, last)).toString(),
+              FromAnsi("im Mittel unter 50 %: Griechische Buchstaben; seit 36 Tagen nicht ge\xFC" "bt"));
+    EXPECT_EQ(m->data(m->index(2, last)).toString(), "") << "David's damaged lines are no reason";
+
+    // Each cell says what the list says for that mode alone.
+    for (const std::string& title : {kGreek, kEstimate}) {
+        SCOPED_TRACE(title);
+        w->ModeChoice->setCurrentIndex(w->ModeChoice->findText(FromAnsi(title)));
+        const int c = 1 + int(std::find(titles.begin(), titles.end(), title) - titles.begin());
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const int listRow = RowOf(*w, names[size_t(r)]);
+            EXPECT_EQ(m->data(m->index(r, c)).toString(),
+                      w->Table->model()->data(w->Table->model()->index(listRow, int(Column::Grade))).toString())
+                << names[size_t(r)];
+        }
+    }
+    const int estimate = 1 + int(std::find(titles.begin(), titles.end(), kEstimate) - titles.begin());
+    const QModelIndex annaEstimate = m->index(3, estimate);
+    EXPECT_EQ(m->data(annaEstimate).toString(), "2+");
+    EXPECT_EQ(m->data(annaEstimate, Qt::BackgroundRole).value<QColor>(), GradeColour("2+"));
+    EXPECT_EQ(m->data(m->index(4, estimate)).toString(), "") << "Clara never practised";
+    EXPECT_FALSE(m->data(m->index(4, estimate), Qt::BackgroundRole).isValid());
+
+    // Reached cell by cell by keyboard, each cell named for screen readers.
+    w->Matrix->setFocus();
+    w->Matrix->setCurrentIndex(m->index(0, 0));
+    for (int i = 0; i < estimate; ++i)
+        QTest::keyClick(w->Matrix, Qt::Key_Right);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(w->Matrix, Qt::Key_Down);
+    EXPECT_EQ(w->Matrix->currentIndex(), annaEstimate);
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(w->Matrix);
+    ASSERT_TRUE(table && table->tableInterface());
+    EXPECT_EQ(table->tableInterface()->cellAt(3, estimate)->text(QAccessible::Name),
+              FromAnsi("Anna, Winkel sch\xE4tzen, Note 2+, 12 Reihen"));
+    EXPECT_EQ(table->tableInterface()->cellAt(4, estimate)->text(QAccessible::Name),
+              FromAnsi("Clara, Winkel sch\xE4tzen, nicht ge\xFC" "bt"));
+    EXPECT_EQ(table->tableInterface()->columnDescription(estimate), FromAnsi(kEstimate));
+    QTest::keyClick(w->Matrix, Qt::Key_Return);
+    EXPECT_EQ(opened, (std::vector<std::string>{"Anna"}));
+
+    w->ModeChoice->setCurrentIndex(0);
+    ASSERT_TRUE(w->grab().save(ShotPath("klassenuebersicht_matrix")));
+    // By name, the focus stays on Anna's cell.
+    w->MatrixOrderChoice->setCurrentIndex(1);
+    EXPECT_EQ(ToAnsi(m->data(m->index(0, 0)).toString()), "Anna");
+    EXPECT_EQ(w->Matrix->currentIndex(), m->index(0, estimate));
+}
+
+TEST_F(KlassenuebersichtTest, TheClassAsAWholeFollowsModeAndPeriod)
+{
+    SetScreenSize({1024, 768});
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(WaitRead(*w));
+    w->Views->setCurrentIndex(2);
+    ASSERT_EQ(w->ClassChart->Means().size(), 2u);
+    EXPECT_EQ(w->ClassChart->Means()[0].title, kGreek);
+    EXPECT_EQ(w->ClassChart->Grades(), (std::array<int, 6>{0, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(w->ClassChart->accessibleDescription(),
+              FromAnsi(DescribeClassMeans(w->ClassChart->Means()) + " " + DescribeGrades(w->ClassChart->Grades())));
+    const QImage all = w->grab().toImage();
+    ASSERT_TRUE(all.save(ShotPath("klassenuebersicht_klasse_als_ganzes")));
+    // Each grade's bar in its colour.
+    for (const char* grade : {"2", "3", "4", "5"})
+        EXPECT_GT(CountColour(all, GradeColour(grade).rgb()), 200) << grade;
+
+    w->ModeChoice->setCurrentIndex(w->ModeChoice->findText(FromAnsi(kEstimate)));
+    w->PeriodChoice->setCurrentIndex(2);   // the last 7 days: Anna 2+, Ben 4, David 3+
+    ASSERT_EQ(w->ClassChart->Means().size(), 1u);
+    EXPECT_EQ(w->ClassChart->Means()[0].weeks.size(), 1u);
+    EXPECT_EQ(w->ClassChart->Grades(), (std::array<int, 6>{0, 1, 1, 1, 0, 0}));
+}
+
+TEST_F(KlassenuebersichtTest, TheWorkbooksMatrixHasTheModesTitlesAndColouredGradesAsText)
+{
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    QTemporaryDir out;
+    answer = out.filePath("klasse.xlsx");
+    ASSERT_TRUE(w->SaveTable());
+    const QJsonArray sheets = ReadBack(answer)["sheets"].toArray();
+    ASSERT_GE(sheets.size(), 2);
+    const QJsonObject matrix = sheets[1].toObject();
+    EXPECT_EQ(matrix["name"].toString(), QString::fromUtf8("Noten je Übung"));
+    const QJsonArray rows = matrix["rows"].toArray();
+    ASSERT_EQ(rows.size(), 7);
+    auto cell = [&](int r, int c) { return rows[r].toArray()[c].toObject(); };
+    const auto& titles = MatrixTitles();
+    EXPECT_EQ(cell(0, 0)["value"].toString(), "Name");
+    for (size_t c = 0; c < titles.size(); ++c)
+        EXPECT_EQ(cell(0, int(c) + 1)["value"].toString(), FromAnsi(titles[c]));
+    EXPECT_EQ(cell(0, int(titles.size()) + 1)["value"].toString(), "Warum?");
+    // In the order of the window: who needs help first.
+    EXPECT_EQ(cell(1, 0)["value"].toString(), "Emil");
+    const int greek = 1 + int(std::find(titles.begin(), titles.end(), kGreek) - titles.begin());
+    const int estimate = 1 + int(std::find(titles.begin(), titles.end(), kEstimate) - titles.begin());
+    EXPECT_EQ(cell(1, greek)["value"].toString(), "5+");
+    EXPECT_EQ(cell(1, greek)["type"].toString(), "s") << "a grade is text, not the number 5";
+    EXPECT_TRUE(cell(1, estimate)["value"].isNull()) << "Emil never practised it";
+    EXPECT_EQ(cell(4, estimate)["value"].toString(), "2+");   // Anna
+    EXPECT_EQ(cell(6, int(titles.size()) + 1)["value"].toString(), "nicht lesbar");   // Frieda
+
+    // One colour per grade's digit over the grade cells.
+    const QJsonArray rules = matrix["conditional"].toArray();
+    ASSERT_EQ(rules.size(), 6);
+    for (int g = 1; g <= 6; ++g) {
+        const QJsonObject rule = rules[g - 1].toObject();
+        SCOPED_TRACE(g);
+        EXPECT_EQ(rule["range"].toString(), "B2:H7");
+        EXPECT_EQ(rule["type"].toString(), "beginsWith");
+        EXPECT_EQ(rule["text"].toString(), QString::number(g));
+        EXPECT_EQ(rule["fill"].toString().right(6).toUpper(), GradeColour(std::to_string(g)).name().mid(1).toUpper());
+    }
+}
+
+TEST_F(KlassenuebersichtTest, ThePdfHasTheClassAsAWholeAndTheMatrixAfterTheClassPage)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    QTemporaryDir out;
+    answer = out.filePath("bericht.pdf");
+    ASSERT_TRUE(w->SavePdf());
+    QFile f(answer);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    const QString first = QString::fromStdString(ClassPageText(pdf, 1)).simplified();
+    EXPECT_TRUE(first.contains("Die Klasse als Ganzes")) << first.toStdString();
+    EXPECT_TRUE(first.contains("Klassenmittel je Woche")) << first.toStdString();
+    EXPECT_TRUE(first.contains("Notenverteilung")) << first.toStdString();
+    const QString second = QString::fromStdString(ClassPageText(pdf, 2)).simplified();
+    EXPECT_TRUE(second.contains(QString::fromUtf8("Noten je Kind und Übung"))) << second.toStdString();
+    EXPECT_TRUE(second.contains("Warum?"));
+    EXPECT_LT(second.indexOf("Emil"), second.indexOf("Ben")) << "who needs help first";
+    EXPECT_LT(second.indexOf("Ben"), second.indexOf("Anna"));
+    // The reason (its cell may wrap, and the text of wrapped cells comes out interleaved).
+    EXPECT_TRUE(second.contains(QString::fromUtf8("Trend fällt:"))) << second.toStdString();
+    EXPECT_TRUE(second.contains("Reihenfolge: Wer braucht Hilfe?"));
+}
+
+TEST_F(KlassenuebersichtTest, AFreePeriodAppliesToEveryViewAndIsNamedInTheExports)
+{
+    SetScreenSize({1024, 768});
+    auto w = Open();
+    w->show();
+    ASSERT_TRUE(WaitRead(*w));
+    EXPECT_FALSE(w->FromDate->isVisible());
+    w->ModeChoice->setCurrentIndex(w->ModeChoice->findText(FromAnsi(kEstimate)));
+    w->PeriodChoice->setCurrentIndex(3);
+    EXPECT_EQ(w->PeriodChoice->currentText(), FromAnsi("von \x85 bis \x85"));
+    ASSERT_TRUE(w->FromDate->isVisible() && w->ToDate->isVisible());
+    EXPECT_TRUE(w->FromDate->calendarPopup());
+    w->FromDate->setDate(QDate(2026, 11, 25));
+    w->ToDate->setDate(QDate(2026, 11, 29));
+    // The list: Anna 5 series (grade 4), Ben 3 (grade 2), David none in those days.
+    EXPECT_EQ(Column(*w, int(Column::Series)), (Names{"5", "3", "0", "0", "0", ""}));
+    EXPECT_EQ(Column(*w, int(Column::Grade)), (Names{"4", "2", "", "", "", ""}));
+    // The matrix and the class as a whole too.
+    const auto& matrix = w->MatrixRows();
+    const auto ben = std::find_if(matrix.begin(), matrix.end(), [](const MatrixRow& r) { return r.name == "Ben"; });
+    ASSERT_NE(ben, matrix.end());
+    const auto& titles = MatrixTitles();
+    EXPECT_EQ(ben->cells[size_t(std::find(titles.begin(), titles.end(), kEstimate) - titles.begin())].grade, "2");
+    w->Views->setCurrentIndex(2);
+    ASSERT_EQ(w->ClassChart->Means().size(), 1u);
+    EXPECT_EQ(w->ClassChart->Means()[0].weeks.size(), 1u);
+    ASSERT_TRUE(w->grab().save(ShotPath("klassenuebersicht_freier_zeitraum")));
+
+    // Named in the exports.
+    QTemporaryDir out;
+    answer = out.filePath("bericht.pdf");
+    ASSERT_TRUE(w->SavePdf());
+    EXPECT_TRUE(asked.back().suggestedPath.contains("25.11.2026 bis 29.11.2026")) << asked.back().suggestedPath.toStdString();
+    QFile f(answer);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    if (!QStandardPaths::findExecutable("pdftotext").isEmpty())
+        EXPECT_NE(ClassPageText(pdf, 1).find("Zeitraum: 25.11.2026 bis 29.11.2026"), std::string::npos);
+}
+
+TEST_F(KlassenuebersichtTest, PrintingGivesThePdfsPagesAndAChildHasAPdfOfItsOwn)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    auto w = Open();
+    ASSERT_TRUE(WaitRead(*w));
+    QTemporaryDir out;
+    auto bytesOf = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The print dialog's choice: a printer that writes a file.
+    const QString printed = out.filePath("gedruckt.pdf");
+    w->AskPrinter = [&](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        return true;
+    };
+    ASSERT_TRUE(w->Print());
+    answer = out.filePath("bericht.pdf");
+    ASSERT_TRUE(w->SavePdf());
+    const QByteArray print = bytesOf(printed), pdf = bytesOf(answer);
+    ASSERT_EQ(PdfPages(print), PdfPages(pdf));
+    for (int page = 1; page <= PdfPages(pdf); ++page)
+        EXPECT_EQ(ClassPageText(print, page), ClassPageText(pdf, page)) << "page " << page;
+    // Cancelled: nothing printed, no box.
+    w->AskPrinter = [](QPrinter&) { return false; };
+    EXPECT_FALSE(w->Print());
+    EXPECT_TRUE(boxes.empty());
+
+    // Ben's page alone, from his row.
+    w->Table->setCurrentIndex(w->Table->model()->index(RowOf(*w, "Ben"), 0));
+    answer = out.filePath("ben");
+    ASSERT_TRUE(w->SaveChildPdf());
+    EXPECT_TRUE(asked.back().suggestedPath.endsWith(FromAnsi("Ben \x96 Alle \xDC" "bungen \x96 Alle Tage \x96 2026-12-07.pdf")))
+        << asked.back().suggestedPath.toStdString();
+    const QByteArray ben = bytesOf(out.filePath("ben.pdf"));
+    EXPECT_EQ(PdfPages(ben), 1);
+    const QString text = QString::fromStdString(ClassPageText(ben, 1));
+    EXPECT_TRUE(text.startsWith("Ben")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Trend ↓ fällt"))) << text.toStdString();
+    EXPECT_FALSE(text.contains("Anna"));
+    QProcess render;
+    render.start("pdftoppm", {"-r", "90", "-png", "-singlefile", out.filePath("ben.pdf"), out.filePath("ben")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_TRUE(QImage(out.filePath("ben.png")).save(ShotPath("klassenuebersicht_pdf_ein_kind")));
 }

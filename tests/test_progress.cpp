@@ -142,7 +142,7 @@ TEST(Progress, PeriodsCountBackFromTheClockAndModesAreChosenByTitle)
         std::vector<SeriesEntry> expected;
         for (size_t i : c.kept)
             expected.push_back(all[i]);
-        EXPECT_EQ(SelectEntries(all, c.title, c.period, now), expected) << c.title << " " << int(c.period);
+        EXPECT_EQ(SelectEntries(all, c.title, c.period, now), expected) << c.title << " " << int(c.period.kind);
     }
 }
 
