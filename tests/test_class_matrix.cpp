@@ -121,7 +121,7 @@ TEST(ClassMatrix, EachCellIsTheOverviewsGradeForThatModeAlone)
         SCOPED_TRACE(std::string(k.child) + " / " + k.mode);
         const auto child = std::find_if(children.begin(), children.end(), [&](const ChildLog& c) { return c.name == k.child; });
         ASSERT_NE(child, children.end());
-        const MatrixCell& cell = MakeMatrixRow(*child, Period::All, kClassNow).cells[ModeColumn(k.mode)];
+        const MatrixCell cell = MakeMatrixRow(*child, Period::All, kClassNow).cells[ModeColumn(k.mode)];
         EXPECT_EQ(cell.series, k.series);
         EXPECT_EQ(cell.grade, k.grade);
     }
