@@ -4,6 +4,7 @@
 #include "teacher/ModeColours.h"
 
 #include <QBuffer>
+#include <functional>
 #include <QCollator>
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -633,7 +634,8 @@ bool LayOutReport(QPagedPaintDevice& device, const ClassReport& report)
     return true;
 }
 
-QByteArray ClassReportPdf(const ClassReport& report)
+// A PDF of the report's page layout, titled, its pages laid out by `layOut`.
+static QByteArray ReportPdfBytes(const QString& title, const std::function<void(QPdfWriter&)>& layOut)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -642,30 +644,29 @@ QByteArray ClassReportPdf(const ClassReport& report)
         QPdfWriter writer(&buffer);
         writer.setResolution(kDpi);
         writer.setPageLayout(ReportPageLayout());
-        writer.setTitle(FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(report.className));
+        writer.setTitle(title);
         writer.setCreator("Quindaro");
-        LayOutReport(writer, report);
+        layOut(writer);
     }
     return bytes;
+}
+
+QByteArray ClassReportPdf(const ClassReport& report)
+{
+    return ReportPdfBytes(FromAnsi("Klassen\xFC" "bersicht ") + FromAnsi(report.className),
+                          [&](QPdfWriter& writer) { LayOutReport(writer, report); });
 }
 
 QByteArray ChildReportPdf(const ClassReport& report, size_t row)
 {
     if (row >= report.rows.size())
         return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        QPdfWriter writer(&buffer);
-        writer.setResolution(kDpi);
-        writer.setPageLayout(ReportPageLayout());
-        writer.setTitle(FromAnsi(report.rows[row].name + " \x96 Klassen\xFC" "bersicht ") + FromAnsi(report.className));
-        writer.setCreator("Quindaro");
-        Pages pages(writer);
-        ChildPage(pages, report, report.rows[row], row < report.logs.size() ? report.logs[row].get() : nullptr, true);
-    }
-    return bytes;
+    return ReportPdfBytes(FromAnsi(report.rows[row].name + " \x96 Klassen\xFC" "bersicht ") + FromAnsi(report.className),
+                          [&](QPdfWriter& writer) {
+                              Pages pages(writer);
+                              ChildPage(pages, report, report.rows[row],
+                                        row < report.logs.size() ? report.logs[row].get() : nullptr, true);
+                          });
 }
 
 bool PrintReport(QPrinter& printer, const ClassReport& report)
